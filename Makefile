@@ -1,0 +1,53 @@
+# The two commands: `make demo` renders the demo song, `make test` builds and passes the tests.
+JOBS        ?= $(shell nproc)
+BUILD       ?= build
+FUZZ_SECONDS ?= 20
+CMAKE_FLAGS ?=
+DESTDIR     ?= $(HOME)/.vst
+
+.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/demo.sh $(BUILD)
+
+bench: build
+	@$(BUILD)/bench/orbex_bench --benchmark_counters_tabular=true
+
+# The test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DORBEX_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+
+# The two-thread stress tests built with ThreadSanitizer.
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBEX_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_stress
+	@cd build-tsan && ctest --output-on-failure -R '^stress$$'
+
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+install: build
+	@mkdir -p $(DESTDIR)
+	@cp $(BUILD)/Orbex.so $(DESTDIR)/
+	@if [ -d $(BUILD)/OrbexFx ]; then cp -r $(BUILD)/OrbexFx $(DESTDIR)/; fi
+	@echo "installed Orbex.so into $(DESTDIR)"
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build build-asan build-tsan build-fuzz out

@@ -1,0 +1,33 @@
+# orbex_layer(name deps...) makes the static library orbex_<name> from every source under <name>/.
+# Its headers are reached as "<name>/..." through an include root that holds only that folder,
+# so a layer that includes from a layer it does not depend on fails to build.
+function(orbex_layer name)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${name})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${name} ${root}/${name} SYMBOLIC)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/entry/")
+  if(NOT sources)
+    # A layer with headers only still gets a library, so dependents link the same way.
+    set(sources ${root}/header-only.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(orbex_${name} STATIC ${sources})
+  target_include_directories(orbex_${name} PUBLIC ${root})
+  foreach(dep ${ARGN})
+    target_link_libraries(orbex_${name} PUBLIC orbex_${dep})
+  endforeach()
+endfunction()
+
+# orbex_static_library(target folder): a static library of every .cpp in folder (an empty one
+# while the folder has none yet).
+function(orbex_static_library target folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(NOT sources)
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${target}-empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(${target} STATIC ${sources})
+endfunction()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build for a few seconds, starting from its seed corpus.
+set -euo pipefail
+build=$1
+seconds=$2
+top=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  work=$(mktemp -d)
+  seeds="$top/fuzz/corpus/$name"
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+  printf '%-28s ' "$name"
+  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$work" >"$work.log" 2>&1; then
+    echo "clean ($(grep -o 'Done [0-9]* runs' "$work.log" | tail -n 1))"
+  else
+    echo "FAILED"; tail -n 40 "$work.log"; status=1
+  fi
+  rm -rf "$work" "$work.log"
+done
+exit $status
