@@ -1,0 +1,58 @@
+#pragma once
+// The band-limited single cycles of every waveform for one sample rate: 25 bands x 30 waveforms
+// x 1024 samples, band-major (band, then waveform, then sample), 3,072,000 bytes.
+//
+// A set is filled once, by one thread, through beginBuild / addPartial / finishBuild (additive
+// synthesis of tapered harmonics), and is read-only from then on, so every oscillator at that
+// sample rate may share it (WaveformStore). Building allocates: never on the audio thread.
+
+#include <cstdint>
+#include <vector>
+
+class WaveformSet {
+ public:
+  static constexpr int32_t kTableSize = 1024;  // samples per cycle
+  static constexpr int32_t kTableMask = kTableSize - 1;
+  static constexpr int32_t kBandCount = 25;
+  static constexpr int32_t kWaveformCount = 30;
+  static constexpr int32_t kHarmonicCount = 256;  // harmonics 1..255 can be added
+  static constexpr int32_t kFirstBandNote = 41;
+  static constexpr int32_t kBandNoteStep = 3;           // semitones between two bands
+  static constexpr float kBandLimitFraction = 0.475f;   // of the sample rate
+  static constexpr float kMinimumBuildRate = 10000.0f;  // Hz; at or below it nothing is built
+
+  // Band layout (independent of the rate). Band b is built for note 41 + 3b and serves the notes
+  // from the previous band's note + 1 up to its own; notes up to 41 use band 0, above 113 band 24.
+  static int32_t bandNote(int32_t band);
+  static double bandFrequency(int32_t band);  // Hz, equal temperament, note 0 = 8.1758 Hz
+  static int32_t bandOfNote(int32_t note);    // clamp(ceil((note - 41) / 3), 0, 24)
+  // Harmonics k below this count are kept in the band: trunc(0.475 x rate / f(band)).
+  static int32_t harmonicLimit(int32_t band, float sampleRate);
+
+  // All tables silent; `sampleRate` in Hz.
+  explicit WaveformSet(float sampleRate);
+  float sampleRate() const { return sampleRate_; }
+  // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24).
+  const float* table(int32_t band, int32_t wave) const;
+
+  // Building, before the set is shared. beginBuild makes the temporary partial tables (about
+  // 1 MB) and clears every table; addPartial adds `amplitude` (or 1/amplitude when
+  // `reciprocal`) times harmonic `harmonic` into every band that keeps it; finishBuild
+  // peak-normalizes all 750 tables and frees the partial tables. Without beginBuild, addPartial
+  // does nothing. Nothing is added at a rate of 10000 Hz or below.
+  void beginBuild();
+  void addPartial(int32_t wave, int32_t harmonic, float amplitude, bool reciprocal);
+  void finishBuild();
+  bool isBuilding() const { return !partials_.empty(); }
+
+  // Scales 1024 samples so that the larger of the two peaks becomes exactly +1 or -1; a silent
+  // table stays silent.
+  static void normalizePeak(float* samples);
+
+ private:
+  float* mutableTable(int32_t band, int32_t wave);
+
+  float sampleRate_;
+  std::vector<float> tables_;
+  std::vector<float> partials_;  // harmonic k at (k - 1) x 1024, only while building
+};
