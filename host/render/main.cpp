@@ -1,1 +1,187 @@
-int main() { return 0; }
+// orbex-render: a command-line VST 2 host. It prints what a plug-in announces (--info), lists
+// its programs (--list-programs), or renders a Standard MIDI File through it into a WAV file.
+//
+// Exit status: 0 done; 2 bad input (options, numbers, missing or malformed files, a plug-in
+// that cannot be loaded or refuses a chunk); 1 the output could not be written. Every failure
+// is one line on standard error.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "host/lib/MidiFile.h"
+#include "host/lib/RenderOptions.h"
+#include "host/lib/SongRenderer.h"
+#include "host/lib/VstPlugin.h"
+#include "host/lib/WavWriter.h"
+#include "host/render/PluginInfo.h"
+#include "host/render/PluginSetup.h"
+
+namespace {
+
+constexpr int kExitBadInput = 2;
+constexpr int kExitFailed = 1;
+constexpr const char* kProgram = "orbex-render";
+
+int failWith(int status, const std::string& message) {
+  fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  return status;
+}
+
+// A bar on standard error, redrawn in place when the percentage moves; only on a terminal.
+class ProgressBar {
+ public:
+  ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
+  void update(int64_t done, int64_t total) {
+    if (!enabled || total <= 0) return;
+    int percent = static_cast<int>(done * 100 / total);
+    if (percent == shown) return;
+    shown = percent;
+    constexpr int kWidth = 40;
+    int filled = percent * kWidth / 100;
+    fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+            std::string(kWidth - filled, ' ').c_str(), percent);
+    fflush(stderr);
+  }
+  void finish() {
+    if (enabled && shown >= 0) fputs("\n", stderr);
+  }
+
+ private:
+  bool enabled;
+  int shown = -1;
+};
+
+const char* formatName(WavFormat format) {
+  switch (format) {
+    case WavFormat::kPcm16:
+      return "16-bit";
+    case WavFormat::kPcm24:
+      return "24-bit";
+    case WavFormat::kFloat32:
+      return "float";
+  }
+  return "?";
+}
+
+int runInfo(const RenderOptions& options) {
+  RenderOptions target = options;
+  if (options.positional.size() > 1) return failWith(kExitBadInput, "--info takes one plug-in");
+  if (options.positional.size() == 1) {
+    if (!options.pluginPath.empty())
+      return failWith(kExitBadInput, "give the plug-in either with --plugin or after --info");
+    target.pluginPath = options.positional[0];
+  }
+  std::string path, error;
+  if (!resolvePluginPath(target, path, error)) return failWith(kExitBadInput, error);
+  VstPlugin plugin;
+  if (!loadPlugin(plugin, path, target, error)) return failWith(kExitBadInput, error);
+  if (!applyStateOptions(plugin, target, error)) return failWith(kExitBadInput, error);
+  printPluginInfo(plugin, path, stdout);
+  return 0;
+}
+
+int runListPrograms(const RenderOptions& options) {
+  if (!options.positional.empty())
+    return failWith(kExitBadInput, "--list-programs takes no file arguments");
+  std::string path, error;
+  if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
+  VstPlugin plugin;
+  if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
+  if (!applyStateOptions(plugin, options, error)) return failWith(kExitBadInput, error);
+  printProgramList(plugin, stdout);
+  if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
+    return failWith(kExitFailed, error);
+  return 0;
+}
+
+// Without song and output: only set the state and save the chunk (--save-chunk).
+int runStateOnly(const RenderOptions& options) {
+  std::string path, error;
+  if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
+  VstPlugin plugin;
+  if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
+  if (!applyStateOptions(plugin, options, error)) return failWith(kExitBadInput, error);
+  if (!saveBankChunk(plugin, options.saveChunkPath, error)) return failWith(kExitFailed, error);
+  return 0;
+}
+
+int runRender(const RenderOptions& options) {
+  const std::string& songPath = options.positional[0];
+  const std::string& outPath = options.positional[1];
+  MidiFile song;
+  if (!song.load(songPath)) return failWith(kExitBadInput, songPath + ": " + song.error());
+
+  std::string path, error;
+  if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
+  VstPlugin plugin;
+  if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
+  if (!applyStateOptions(plugin, options, error)) return failWith(kExitBadInput, error);
+
+  SongRenderer renderer(song, options.sampleRate, options.blockSize, options.tailSeconds);
+  renderer.addInstance(&plugin);
+  if (renderer.totalFrames() < 0)
+    return failWith(kExitBadInput, songPath + ": the song is too long to render");
+  if (plugin.numOutputs() <= 0) return failWith(kExitBadInput, "the plug-in has no outputs");
+
+  WavWriter wav;
+  if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format))
+    return failWith(kExitFailed, wav.error());
+
+  plugin.resume();
+  plugin.startProcess();
+  ProgressBar progress;
+  auto started = std::chrono::steady_clock::now();
+  bool rendered =
+      renderer.run([&wav](const float* frames, size_t count) { return wav.write(frames, count); },
+                   [&progress](int64_t done, int64_t total) { progress.update(done, total); });
+  double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  progress.finish();
+  plugin.stopProcess();
+  plugin.suspend();
+  if (!rendered) return failWith(kExitFailed, wav.error().empty() ? renderer.error() : wav.error());
+  if (!wav.close()) return failWith(kExitFailed, wav.error());
+  if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
+    return failWith(kExitFailed, error);
+
+  double seconds = renderer.totalSeconds();
+  char peakText[32];
+  if (renderer.peak() > 0.0f)
+    snprintf(peakText, sizeof(peakText), "%.1f dBFS", 20.0 * std::log10(renderer.peak()));
+  else
+    snprintf(peakText, sizeof(peakText), "-inf dBFS");
+  printf("%s: %.2f s, %d Hz, %s, %s, peak %s, %.1fx realtime\n", outPath.c_str(), seconds,
+         options.sampleRate, renderer.outputChannels() == 2 ? "stereo" : "mono",
+         formatName(options.format), peakText, elapsed > 0.0 ? seconds / elapsed : 0.0);
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  RenderOptions options;
+  std::string error;
+  if (!parseRenderOptions(argc, argv, options, error)) return failWith(kExitBadInput, error);
+  if (options.help) {
+    fputs(renderUsage(kProgram).c_str(), stdout);
+    return 0;
+  }
+  if (options.info) return runInfo(options);
+  if (options.listPrograms) return runListPrograms(options);
+  if (options.positional.empty() && !options.saveChunkPath.empty()) return runStateOnly(options);
+  if (options.positional.size() != 2)
+    return failWith(kExitBadInput, "expected SONG.mid OUT.wav (see --help)");
+  return runRender(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    return failWith(kExitFailed, failure.what());
+  }
+}

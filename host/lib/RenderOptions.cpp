@@ -1,0 +1,225 @@
+#include "host/lib/RenderOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Whole-string numbers only: "44100x", "", "1e999" and "nan" are refused.
+bool parseInteger(const std::string& text, long minimum, long maximum, long& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long parsed = strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != 0 || parsed < minimum || parsed > maximum) return false;
+  value = parsed;
+  return true;
+}
+
+bool parseReal(const std::string& text, double minimum, double maximum, double& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double parsed = strtod(text.c_str(), &end);
+  if (errno != 0 || *end != 0 || !std::isfinite(parsed) || parsed < minimum || parsed > maximum)
+    return false;
+  value = parsed;
+  return true;
+}
+
+using Apply = bool (*)(RenderOptions& options, const std::string& value, std::string& error);
+
+struct OptionSpec {
+  const char* name;
+  const char* valueName;  // null: a switch without value
+  const char* help;
+  Apply apply;
+};
+
+bool applyRate(RenderOptions& options, const std::string& value, std::string& error) {
+  long rate = 0;
+  if (!parseInteger(value, 8000, 384000, rate)) {
+    error = "bad sample rate '" + value + "' (whole Hz, 8000 to 384000)";
+    return false;
+  }
+  options.sampleRate = static_cast<int>(rate);
+  return true;
+}
+
+bool applyBlock(RenderOptions& options, const std::string& value, std::string& error) {
+  long frames = 0;
+  if (!parseInteger(value, 1, 8192, frames)) {
+    error = "bad block size '" + value + "' (frames, 1 to 8192)";
+    return false;
+  }
+  options.blockSize = static_cast<int>(frames);
+  return true;
+}
+
+bool applyTail(RenderOptions& options, const std::string& value, std::string& error) {
+  if (!parseReal(value, 0.0, 600.0, options.tailSeconds)) {
+    error = "bad tail length '" + value + "' (seconds, 0 to 600)";
+    return false;
+  }
+  return true;
+}
+
+bool applyFormat(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value == "16") {
+    options.format = WavFormat::kPcm16;
+  } else if (value == "24") {
+    options.format = WavFormat::kPcm24;
+  } else if (value == "float") {
+    options.format = WavFormat::kFloat32;
+  } else {
+    error = "bad WAV format '" + value + "' (16, 24 or float)";
+    return false;
+  }
+  return true;
+}
+
+bool applyPlugin(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "empty plug-in path";
+    return false;
+  }
+  options.pluginPath = value;
+  return true;
+}
+
+bool applyParam(RenderOptions& options, const std::string& value, std::string& error) {
+  size_t split = value.rfind('=');
+  ParamSetting setting;
+  double normalized = 0.0;
+  if (split == std::string::npos || split == 0 ||
+      !parseReal(value.substr(split + 1), 0.0, 1.0, normalized)) {
+    error = "bad parameter setting '" + value + "' (NAME=VALUE with VALUE from 0 to 1)";
+    return false;
+  }
+  setting.name = value.substr(0, split);
+  setting.value = static_cast<float>(normalized);
+  options.params.push_back(setting);
+  return true;
+}
+
+bool applyBankChunk(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "empty bank chunk path";
+    return false;
+  }
+  options.bankChunkPath = value;
+  return true;
+}
+
+bool applySaveChunk(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "empty chunk output path";
+    return false;
+  }
+  options.saveChunkPath = value;
+  return true;
+}
+
+bool applyInfo(RenderOptions& options, const std::string&, std::string&) {
+  options.info = true;
+  return true;
+}
+
+bool applyListPrograms(RenderOptions& options, const std::string&, std::string&) {
+  options.listPrograms = true;
+  return true;
+}
+
+bool applyHelp(RenderOptions& options, const std::string&, std::string&) {
+  options.help = true;
+  return true;
+}
+
+const OptionSpec kOptions[] = {
+    {"--info", nullptr, "print the plug-in's names, flags, counts and parameters", applyInfo},
+    {"--list-programs", nullptr, "print the plug-in's program names", applyListPrograms},
+    {"--plugin", "PATH", "the plug-in (default: the Orbex.so built beside this program)",
+     applyPlugin},
+    {"--rate", "HZ", "sample rate (default 44100)", applyRate},
+    {"--block", "FRAMES", "block size (default 512)", applyBlock},
+    {"--tail", "SECONDS", "release tail after the song (default 2)", applyTail},
+    {"--format", "16|24|float", "WAV sample format (default 24)", applyFormat},
+    {"--param", "NAME=VALUE", "set a host parameter by name to a value 0..1 (repeatable)",
+     applyParam},
+    {"--bank-chunk", "FILE", "restore a bank chunk before rendering", applyBankChunk},
+    {"--save-chunk", "FILE", "save the bank chunk after rendering", applySaveChunk},
+    {"--help", nullptr, "show this text", applyHelp},
+};
+
+const OptionSpec* findOption(const std::string& name) {
+  for (const OptionSpec& spec : kOptions)
+    if (name == spec.name) return &spec;
+  if (name == "-h") return &kOptions[std::size(kOptions) - 1];
+  return nullptr;
+}
+
+}  // namespace
+
+bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
+                        std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i] ? argv[i] : "";
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      options.positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = argument;
+    std::string value;
+    bool inlineValue = false;
+    size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = findOption(name);
+    if (!spec) {
+      error = "unknown option " + name;
+      return false;
+    }
+    if (spec->valueName) {
+      if (!inlineValue) {
+        if (i + 1 >= argc || !argv[i + 1]) {
+          error = "option " + name + " needs a value (" + spec->valueName + ")";
+          return false;
+        }
+        value = argv[++i];
+      }
+    } else if (inlineValue) {
+      error = "option " + name + " takes no value";
+      return false;
+    }
+    if (!spec->apply(options, value, error)) return false;
+  }
+  return true;
+}
+
+std::string renderUsage(const char* program) {
+  std::string text = std::string("usage: ") + program +
+                     " [options] SONG.mid OUT.wav\n"
+                     "       " +
+                     program +
+                     " --info [PLUGIN.so]\n"
+                     "       " +
+                     program + " --list-programs [options]\noptions:\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string left = std::string("  ") + spec.name;
+    if (spec.valueName) left += std::string(" ") + spec.valueName;
+    if (left.size() < 28) left.resize(28, ' ');
+    text += left + " " + spec.help + "\n";
+  }
+  return text;
+}

@@ -1,0 +1,42 @@
+// The command line of orbex-render, parsed from a table of options so that new options are
+// one row (and one field) each. Accepted forms: "--name value", "--name=value", and "--" to
+// end the options. A bad line gives false with a one-line error text and nothing else.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/lib/WavFormat.h"
+
+// One --param NAME=VALUE: a host parameter by its exact (case-sensitive) name, and a
+// normalized value 0..1.
+struct ParamSetting {
+  std::string name;
+  float value = 0.0f;
+};
+
+struct RenderOptions {
+  // Modes: --info [PLUGIN], --list-programs, otherwise render SONG.mid OUT.wav.
+  bool help = false;
+  bool info = false;
+  bool listPrograms = false;
+
+  std::string pluginPath;                // --plugin; empty = the Orbex.so beside the program
+  int sampleRate = 44100;                // --rate, Hz, 8000 .. 384000
+  int blockSize = 512;                   // --block, frames, 1 .. 8192
+  double tailSeconds = 2.0;              // --tail, 0 .. 600
+  WavFormat format = WavFormat::kPcm24;  // --format 16|24|float
+
+  std::string bankChunkPath;  // --bank-chunk: a bank chunk given to effSetChunk before resume
+  std::string saveChunkPath;  // --save-chunk: the bank chunk written after the render
+  std::vector<ParamSetting> params;  // --param, applied in order after the chunk
+
+  std::vector<std::string> positional;  // file arguments in order
+};
+
+// Parses argv[1..argc-1]. On false, error holds one line such as "unknown option --foo".
+bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
+                        std::string& error);
+
+// The usage text (one line per option), generated from the option table.
+std::string renderUsage(const char* program);
