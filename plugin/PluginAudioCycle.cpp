@@ -1,0 +1,125 @@
+// The audio cycle of PluginBase: output clearing, readiness, output configuration, host time
+// and the per-block render. Everything here runs on the audio thread (updateReady on either
+// thread) and allocates nothing, locks nothing and reads no clock but the millisecond timer.
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "plugin/AntiDenormal.h"
+#include "plugin/HostKind.h"
+#include "plugin/PluginBase.h"
+
+using platform::Clock;
+
+void PluginBase::processReplacing(float** /*inputs*/, float** outputs, VstInt32 frames) {
+  clearOutputs(outputs, frames);
+  renderCycle(outputs, frames);
+}
+
+void PluginBase::process(float** /*inputs*/, float** outputs, VstInt32 frames) {
+  renderCycle(outputs, frames);
+}
+
+void PluginBase::clearOutputs(float** outputs, VstInt32 frames) {
+  if (!outputs || frames <= 0) return;
+  const float* pattern = AntiDenormal::buffer();
+  const int32_t total = outputTotal_.load(std::memory_order_relaxed);
+  for (int32_t o = 0; o < total && o < cEffect.numOutputs; ++o) {
+    float* out = outputs[o];
+    if (!out || !isOutputConnected(o)) continue;
+    for (int32_t done = 0; done < frames; done += AntiDenormal::kLength) {
+      const int32_t run =
+          frames - done < AntiDenormal::kLength ? frames - done : AntiDenormal::kLength;
+      std::memcpy(out + done, pattern, sizeof(float) * static_cast<size_t>(run));
+    }
+  }
+}
+
+void PluginBase::updateReady() {
+  bool instrumentsPresent = instruments_ != nullptr;
+  for (int32_t i = 0; instrumentsPresent && i < setup_.instrumentCount; ++i)
+    instrumentsPresent = instruments_[i] != nullptr;
+  ready_.store(setupValid_ && !blocked_.load() && sampleRateValid_.load() &&
+               outputsConfigured_.load() && instrumentsPresent);
+}
+
+void PluginBase::configureOutputs() {
+  if (hostKind_.load() == HostKind::kUnknown) {
+    outputsConfigured_.store(true);
+    return;
+  }
+  int32_t stereo = stereoOutputs_.load();
+  int32_t mono = monoOutputs_.load();
+  for (int32_t k = 0; k < stereo; ++k)
+    if (!isOutputConnected(2 * k) || !isOutputConnected(2 * k + 1)) {
+      stereo = k;
+      break;
+    }
+  for (int32_t j = 0; j < mono; ++j)
+    if (!isOutputConnected(2 * stereo + j)) {
+      mono = j;
+      break;
+    }
+  if (2 * stereo + mono < 2) stereo = 1;
+
+  globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
+  globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
+  setOutputCounts(stereo, mono);
+  postIdle(PluginMessage::kParameterChanged, 0, GlobalSettings::kStereoOuts, &globalSettings_);
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i)
+    if (instrumentSettings_.value(i, InstrumentSettings::kOutput) >= stereo + mono)
+      instrumentSettings_.setValue(i, InstrumentSettings::kOutput, 0);
+  refreshEditor();
+  updateDisplay();
+  outputsConfigured_.store(true);
+}
+
+void PluginBase::readHostTime() {
+  const VstTimeInfo* time = getTimeInfo(kVstTempoValid | kVstTransportPlaying);
+  if (!time || !(time->flags & kVstTempoValid) || time->tempo == lastTempo_) return;
+  setTempo(static_cast<float>(time->tempo));
+  lastTempo_ = time->tempo;
+}
+
+void PluginBase::renderCycle(float** outputs, VstInt32 frames) {
+  if (!opened_.load() || !outputs || frames <= 0) return;
+  if (!ready_.load()) {
+    if (!outputsConfigured_.load()) configureOutputs();
+    updateReady();
+    if (!ready_.load()) return;
+  }
+  inCycle_.store(true);
+  // A block set between the readiness check and the line above is seen here: the blocking side
+  // sets `blocked` before it looks at `inCycle`, so one of the two always sees the other.
+  if (blocked_.load()) {
+    inCycle_.store(false);
+    return;
+  }
+
+  readHostTime();
+  PluginMessage message;
+  while (audioQueue_.pop(message)) handleAudioMessage(message);
+
+  const int32_t stereo = stereoOutputs_.load(std::memory_order_relaxed);
+  const int32_t outputCount = cEffect.numOutputs;
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+    const int32_t o = instrumentSettings_.value(i, InstrumentSettings::kOutput);
+    // Mono outputs follow the stereo pairs: mono output j is host output 2 x stereo + j.
+    const int32_t left = o < stereo ? 2 * o : stereo + o;
+    const int32_t right = o < stereo ? 2 * o + 1 : left;
+    if (o < 0 || right >= outputCount || !outputs[left] || !outputs[right]) continue;
+    if (InstrumentLink* link = instruments_[i])
+      link->processBlock(outputs[left], outputs[right], frames);
+  }
+  sampleCounter_.fetch_add(frames, std::memory_order_relaxed);
+
+  // Idle work the host does not ask for: while its idle calls keep coming there is none;
+  // otherwise every 250 ms the idle worker is asked to run it.
+  const uint32_t now = Clock::milliseconds();
+  const bool hostIdleRecent =
+      hostSuppliesIdle_.load() && now - lastIdleTime_.load() <= kHostIdleQuietMilliseconds;
+  if (!hostIdleRecent && now - lastSelfIdleTime_.load() > kSelfIdleIntervalMilliseconds) {
+    lastSelfIdleTime_.store(now);
+    idleWorker_.request();
+  }
+  inCycle_.store(false);
+}

@@ -1,0 +1,379 @@
+// Construction, the host lifecycle (open, close, suspend, resume, setSampleRate), blocking the
+// audio cycle and the registry forwarding of PluginBase. The audio cycle is in
+// PluginAudioCycle.cpp, messages and idle in PluginIdle.cpp.
+#include "plugin/PluginBase.h"
+
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include "platform/Clock.h"
+#include "platform/LibraryPath.h"
+#include "plugin/AntiDenormal.h"
+#include "plugin/HostKind.h"
+
+using platform::Clock;
+
+namespace {
+constexpr size_t kMaxPathLength = 319;
+
+std::string textOrEmpty(const char* text) {
+  return text ? std::string(text) : std::string();
+}
+}  // namespace
+
+int32_t PluginBase::announcedParamCount(const PluginSetup& setup) {
+  if (setup.instrumentCount <= 1) return setup.visibleParamCount;
+  const int64_t count = (static_cast<int64_t>(setup.instrumentCount) + 1) *
+                            static_cast<int64_t>(setup.paramsPerInstrument) -
+                        1;
+  if (count > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return count < 0 ? 0 : static_cast<int32_t>(count);
+}
+
+PluginBase::PluginBase(const PluginSetup& setup)
+    : AudioEffectX(setup.host, setup.programCount, announcedParamCount(setup)),
+      setup_(setup),
+      globalSettings_(setup.outputSelectorCount),
+      instrumentSettings_(setup.programCount, setup.outputSelectorCount) {
+  random_.seed(Clock::milliseconds());
+  registry_.setTuning(&tuning_);
+  loadingCounter_ = 1;
+
+  // Instrument counts of 0 would leave nothing to clamp instrument indices to.
+  setupValid_ = setup.hostParamTableSize < kMaxHostParamTableSize &&
+                setup.visibleParamCount <= setup.hostParamTableSize && setup.instrumentCount >= 1 &&
+                setup.instrumentCount < kMaxInstrumentCount && setup.hostParamTableSize >= 0 &&
+                setup.voiceCount >= 0 && setup.chunkBufferCount >= 0;
+  if (!setupValid_) return;
+
+  productName_ = textOrEmpty(setup.productName);
+  versionText_ = textOrEmpty(setup.version);
+  settingsName_ = textOrEmpty(setup.settingsName);
+  identifierList_ = textOrEmpty(setup.identifierList);
+  setup_.productName = productName_.c_str();
+  setup_.version = versionText_.c_str();
+  setup_.settingsName = settingsName_.c_str();
+  setup_.identifierList = identifierList_.c_str();
+  presetPaths_.assign(static_cast<size_t>(setup.instrumentCount), std::string());
+  registry_.setInstrumentCount(setup.instrumentCount);
+
+  if (setup.host) {
+    programsAreChunks(true);
+    canProcessReplacing(true);
+    hasVu(false);
+    hasClip(false);
+    setNumInputs(0);
+    isSynth(true);
+  }
+  dummy_.defineOnOff("Dummy", 0);
+  initSharedBuffers();
+  detectHost();
+  loadingCounter_ = 0;
+}
+
+PluginBase::~PluginBase() {
+  idleWorker_.stop();
+  discardQueuedMessages(audioQueue_);
+  discardQueuedMessages(idleQueue_);
+}
+
+// ---- Opening and closing ----
+
+bool PluginBase::allocateOpenArrays() {
+  const int32_t tableSize = setup_.hostParamTableSize;
+  hostParams_.reset(new (std::nothrow) HostParamEntry[tableSize]());
+  hostParamLinks_.reset(new (std::nothrow) HostParamLinks[tableSize]());
+  if (!hostParams_ || !hostParamLinks_) return false;
+  chunkBuffers_.reset(new (std::nothrow) ChunkBuffer[setup_.chunkBufferCount]());
+  voices_.reset(new (std::nothrow) VoiceLink*[setup_.voiceCount]());
+  instruments_.reset(new (std::nothrow) InstrumentLink*[setup_.instrumentCount]());
+  return isOpenComplete();
+}
+
+void PluginBase::freeOpenArrays() {
+  hostParams_.reset();
+  hostParamLinks_.reset();
+  chunkBuffers_.reset();
+  voices_.reset();
+  instruments_.reset();
+}
+
+bool PluginBase::isOpenComplete() const {
+  return hostParams_ && hostParamLinks_ && chunkBuffers_ && voices_ && instruments_;
+}
+
+void PluginBase::open() {
+  if (opened_.load() || !setupValid_) return;
+  loadingCounter_ = 1;
+  if (!allocateOpenArrays()) return;
+
+  const uint32_t now = Clock::milliseconds();
+  openTime_.store(now);
+  lastIdleTime_.store(now);
+  lastSelfIdleTime_.store(now);
+  lastOncePerSecondTime_.store(now);
+
+  registerModuleGroup(&globalSettings_, sizeof(GlobalSettings), 0, 1);
+  registerModuleGroup(&instrumentSettings_, sizeof(InstrumentSettings), 0, 1);
+  // The tuning's single set is the one bank chunks carry.
+  tuning_.buildTable(&tuningTable_);
+
+  detectHost();
+  if (canHostDo("supplyIdle") > 0) {
+    hostSuppliesIdle_.store(true);
+    needIdle();
+  }
+  initSharedBuffers();
+  startIdleWorker();
+  setOpened(isOpenComplete());
+  loadingCounter_ = 0;
+}
+
+void PluginBase::close() {
+  if (!opened_.load()) return;
+  // The host has stopped calling the audio cycle by now; hold it off anyway while the arrays
+  // it reads go away.
+  blocked_.store(true);
+  ready_.store(false);
+  waitForCycleEnd();
+  idleWorker_.stop();
+
+  stereoOutputs_.store(globalSettings_.value(0, GlobalSettings::kStereoOuts));
+  monoOutputs_.store(globalSettings_.value(0, GlobalSettings::kMonoOuts));
+  storeSettings();
+
+  registry_.clear();
+  freeOpenArrays();
+  setOpened(false);
+  blocked_.store(false);
+}
+
+void PluginBase::suspend() {
+  if (!opened_.load()) return;
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i)
+    if (instruments_[i]) instruments_[i]->suspend();
+  for (int32_t v = 0; v < setup_.voiceCount; ++v)
+    if (voices_[v]) voices_[v]->suspend();
+  if (loadingCounter_ == 0) wantEvents(1);
+}
+
+void PluginBase::resume() {
+  if (!opened_.load()) open();
+  if (!opened_.load()) return;
+  if (hostSuppliesIdle_.load()) needIdle();
+  libraryFolder_ = platform::LibraryPath::directory();
+  if (!sampleRateValid_.load()) setSampleRate(44100.0f);
+
+  // What the settings store holds is read once, at the first resume.
+  if (!storedSettingsLoaded_) {
+    loadStoredSettings();
+    storedSettingsLoaded_ = true;
+  }
+
+  blocked_.store(true);
+  ready_.store(false);
+  waitForCycleEnd();
+
+  resetSound();
+  for (int32_t v = 0; v < setup_.voiceCount; ++v)
+    if (voices_[v]) voices_[v]->resume();
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+    instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
+    if (instruments_[i]) instruments_[i]->resume();
+  }
+
+  blocked_.store(false);
+  updateReady();
+  if (!presetsScanned_.load()) scanPresets();
+  wantEvents(1);
+}
+
+void PluginBase::setSampleRate(float rate) {
+  if (!opened_.load()) open();
+  if (!opened_.load()) return;
+  AudioEffectX::setSampleRate(rate);
+  const bool valid = rate > kMinimumSampleRate;
+  sampleRateValid_.store(valid);
+  updateReady();
+
+  for (int32_t v = 0; v < setup_.voiceCount; ++v)
+    if (voices_[v]) voices_[v]->setSampleRate(rate);
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i)
+    if (instruments_[i]) instruments_[i]->setSampleRate(rate);
+  registry_.forEachInstance([rate](ModuleBase& module) { module.setSampleRate(rate); });
+  registry_.setSampleRate(valid ? rate : 0.0f);
+  rateChanged();
+}
+
+void PluginBase::setOutputCounts(int32_t stereo, int32_t mono) {
+  stereoOutputs_.store(stereo);
+  monoOutputs_.store(mono);
+  outputTotal_.store(2 * stereo + mono);
+}
+
+void PluginBase::initInstruments() {
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+    instrumentSettings_.setValue(i, InstrumentSettings::kProgram, i);
+    instrumentSettings_.setValue(i, InstrumentSettings::kEdited, i == 0 ? 1 : 0);
+  }
+  initInstrumentDefaults();
+}
+
+void PluginBase::reloadOutputConfig() {
+  setOutputCounts(globalSettings_.value(0, GlobalSettings::kStereoOuts),
+                  globalSettings_.value(0, GlobalSettings::kMonoOuts));
+  for (int32_t g = 0; g < registry_.groupCount(); ++g)
+    if (ModuleBase* first = registry_.group(g)->first()) first->resetParameters();
+  globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereoOutputs_.load());
+  globalSettings_.setValue(0, GlobalSettings::kMonoOuts, monoOutputs_.load());
+  initInstruments();
+}
+
+// ---- The settings store ----
+
+void PluginBase::loadStoredSettings() {
+  char name[96];
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+    std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
+                  static_cast<long>(i));
+    std::string path;
+    if (!settingsStore_.readString(name, path)) continue;
+    if (path.size() > kMaxPathLength) path.resize(kMaxPathLength);
+    presetPaths_[static_cast<size_t>(i)] = path;
+  }
+}
+
+void PluginBase::storeSettings() {
+  char name[96];
+  std::snprintf(name, sizeof name, "%sStereoOuts", productName_.c_str());
+  settingsStore_.writeNumber(name, stereoOutputs_.load());
+  std::snprintf(name, sizeof name, "%sMonoOuts", productName_.c_str());
+  settingsStore_.writeNumber(name, monoOutputs_.load());
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+    const std::string& path = presetPaths_[static_cast<size_t>(i)];
+    if (path.empty()) continue;
+    std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
+                  static_cast<long>(i));
+    settingsStore_.writeString(name, path);
+  }
+}
+
+const std::string& PluginBase::presetPath(int32_t instrument) const {
+  static const std::string none;
+  if (presetPaths_.empty()) return none;
+  const int32_t last = static_cast<int32_t>(presetPaths_.size()) - 1;
+  return presetPaths_[static_cast<size_t>(instrument < 0      ? 0
+                                          : instrument > last ? last
+                                                              : instrument)];
+}
+
+// ---- Blocking the audio cycle ----
+
+void PluginBase::waitForCycleEnd() {
+  while (inCycle_.load()) Clock::sleep(kBlockPollMilliseconds);
+}
+
+void PluginBase::blockAudio(int32_t /*instrument*/) {
+  if (blockDepth_++ == 0) {
+    blockHeld_.store(blocked_.load());
+    if (!blockHeld_.load()) {
+      ready_.store(false);
+      blocked_.store(true);
+      waitForCycleEnd();
+    }
+  }
+  // The instrument's voice slots are freed here once the voice pool is wired in.
+}
+
+void PluginBase::unblockAudio() {
+  if (blockDepth_ == 0) return;
+  if (--blockDepth_ == 0 && !blockHeld_.load()) blocked_.store(false);
+}
+
+// ---- Instruments and voices ----
+
+InstrumentLink* PluginBase::instrument(int32_t index) const {
+  if (!instruments_) return nullptr;
+  const int32_t last = setup_.instrumentCount - 1;
+  return instruments_[index < 0 ? 0 : index > last ? last : index];
+}
+
+VoiceLink* PluginBase::voice(int32_t index) const {
+  if (!voices_ || index < 0 || index >= setup_.voiceCount) return nullptr;
+  return voices_[index];
+}
+
+void PluginBase::setInstrument(int32_t index, InstrumentLink* link) {
+  if (instruments_ && index >= 0 && index < setup_.instrumentCount) instruments_[index] = link;
+}
+
+void PluginBase::setVoice(int32_t index, VoiceLink* link) {
+  if (voices_ && index >= 0 && index < setup_.voiceCount) voices_[index] = link;
+}
+
+// ---- Registry forwarding ----
+
+int32_t PluginBase::registerModuleGroup(ModuleBase* first, std::ptrdiff_t stride, int32_t order,
+                                        int32_t count) {
+  registry_.setSampleRate(sampleRateValid_.load() ? getSampleRate() : 0.0f);
+  return registry_.registerGroup(first, stride, order, count);
+}
+
+int32_t PluginBase::registerModuleGroupSparse(ModuleBase* first, int32_t order, int32_t count) {
+  registry_.setSampleRate(sampleRateValid_.load() ? getSampleRate() : 0.0f);
+  return registry_.registerGroupSparse(first, order, count);
+}
+
+bool PluginBase::setGroupInstance(int32_t group, int32_t index, ModuleBase* module) {
+  return registry_.setGroupInstance(group, index, module);
+}
+
+void PluginBase::registerSharedBus(float* bus, int32_t group, int32_t busIndex,
+                                   const float* silentSource) {
+  registry_.registerSharedBus(bus, group, busIndex, silentSource);
+}
+
+bool PluginBase::registerInstrumentRoute(const char* name, int32_t group, int32_t busIndex,
+                                         float* bus, int32_t selector, int32_t selectorValue) {
+  return registry_.registerInstrumentRoute(name, group, busIndex, bus, selector, selectorValue);
+}
+
+void PluginBase::applyInstrumentRoutes(int32_t instrument) {
+  registry_.applyInstrumentRoutes(instrument, synthGlobal_);
+}
+
+// ---- Identity ----
+
+void PluginBase::detectHost() {
+  char product[kVstMaxProductStrLen] = {};
+  if (!getHostProductString(product)) return;
+  product[kVstMaxProductStrLen - 1] = '\0';
+  hostKind_.store(HostKind::fromProductString(product));
+}
+
+void PluginBase::initSharedBuffers() {
+  AntiDenormal::fill();
+}
+
+VstPlugCategory PluginBase::getPlugCategory() {
+  return kPlugCategSynth;
+}
+
+bool PluginBase::getEffectName(char* name) {
+  if (!name) return false;
+  vstCopyString(name, productName_.c_str(), kVstMaxEffectNameLen);
+  return true;
+}
+
+bool PluginBase::getProductString(char* text) {
+  if (!text) return false;
+  vstCopyString(text, productName_.c_str(), kVstMaxProductStrLen);
+  return true;
+}
+
+bool PluginBase::getVendorString(char* text) {
+  if (!text) return false;
+  vstCopyString(text, "Quirtel", kVstMaxVendorStrLen);
+  return true;
+}

@@ -1,0 +1,302 @@
+#pragma once
+// The framework plug-in object: everything that faces the host, written for any number of
+// instruments, voices, programs and host parameters (the construction parameters). It owns the
+// settings modules, the module registry and message queues, the host parameter table, chunk
+// buffers and preset lists, and drives the audio cycle. The product class derives from it.
+//
+// Threads. The host's audio thread calls process / processReplacing (and the MIDI intake); the
+// user-interface thread calls everything else. They meet through the atomic flags below (the
+// user-interface side sets `blocked` and waits in 30 ms sleeps until `inCycle` is clear before
+// it changes voices or loads programs), through the two message queues, and through the
+// instrument engine's own locks. Idle work the host does not ask for runs on the IdleWorker
+// thread, never on the audio thread.
+//
+// Lifecycle: constructed by the entry function; open (tables, registry, synthesizer);
+// setSampleRate / setBlockSize / resume in any order, each of setSampleRate and resume opening
+// the object first when needed; audio cycles while ready; suspend / resume pairs; close.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/ModuleBase.h"
+#include "modules/NoteEvent.h"
+#include "modules/ParamDesc.h"
+#include "modules/PresetFileList.h"
+#include "platform/SettingsStore.h"
+#include "plugin/ChunkBuffer.h"
+#include "plugin/HostParamEntry.h"
+#include "plugin/IdleWorker.h"
+#include "plugin/InstrumentLink.h"
+#include "plugin/MessageQueue.h"
+#include "plugin/ModuleRegistry.h"
+#include "plugin/PluginMessage.h"
+#include "plugin/RandomGenerator.h"
+#include "plugin/VoiceLink.h"
+#include "settings/GlobalSettings.h"
+#include "settings/InstrumentSettings.h"
+#include "settings/TuningModule.h"
+#include "vst/AudioEffectX.h"
+
+// Construction parameters, in the order the framework takes them.
+struct PluginSetup {
+  audioMasterCallback host = nullptr;
+  int32_t chunkBufferCount = 0;     // ChunkBuffer slots for chunks handed to the host
+  int32_t programCount = 0;         // numPrograms announced; upper bound of program numbers
+  int32_t hostParamTableSize = 0;   // HostParamEntry records; must be below 1023
+  int32_t visibleParamCount = 0;    // announced to the host; must not exceed the table size
+  int32_t paramsPerInstrument = 0;  // host index = instrument x this + entry
+  int32_t instrumentCount = 0;      // 1..31
+  int32_t voiceCount = 0;           // voices and voice slots
+  int32_t outputSelectorCount = 0;  // range of the instruments' Output setting
+  const char* productName = "";     // effect and product name; prefix of output registry values
+  const char* version = "";         // source of the vendor version
+  const char* settingsName = "";    // prefix of the per-instrument preset-path values
+  const char* identifierList = "";  // four-character ids accepted in chunks and preset files
+};
+
+class PluginBase : public AudioEffectX {
+ public:
+  static constexpr int32_t kMaxHostParamTableSize = 1023;
+  static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
+  static constexpr int32_t kParamStreamCount = 32;
+  static constexpr int32_t kParamStreamLength = 66;  // one value per control step of a chunk
+  static constexpr int32_t kBusLength = 512;         // samples
+  static constexpr uint32_t kBlockPollMilliseconds = 30;
+  static constexpr uint32_t kHostIdleQuietMilliseconds = 1000;
+  static constexpr uint32_t kSelfIdleIntervalMilliseconds = 250;
+  static constexpr uint32_t kOncePerSecondMilliseconds = 1000;
+  static constexpr float kMinimumSampleRate = 1000.0f;  // Hz, exclusive
+
+  explicit PluginBase(const PluginSetup& setup);
+  ~PluginBase() override;
+
+  // ---- Host lifecycle (user-interface thread) ----
+  void open() override;
+  void close() override;
+  void suspend() override;
+  void resume() override;
+  void setSampleRate(float rate) override;  // Hz; valid above 1000
+
+  // ---- Audio cycle (audio thread). Inputs are never read. ----
+  // Accumulating: adds the instruments' sound into the outputs.
+  void process(float** inputs, float** outputs, VstInt32 frames) override;
+  // Replacing: connected outputs get the anti-denormal pattern, then the instruments' sound.
+  void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+  VstInt32 fxIdle() override;
+
+  // ---- Identity (any time, before open too) ----
+  VstPlugCategory getPlugCategory() override;
+  bool getEffectName(char* name) override;
+  bool getProductString(char* text) override;
+  bool getVendorString(char* text) override;
+
+  // ---- Framework operations (virtual, in the framework's order) ----
+  virtual bool isOpenComplete() const;
+  virtual void updateReady();
+  // Output counts from the global settings, every group's first instance reset to defaults,
+  // counts written back, instruments initialised. User-interface thread.
+  virtual void reloadOutputConfig();
+  // Drains idleQueue; from fxIdle, the editor's timer and the idle worker. Runs on one thread at
+  // a time: a call while another thread is inside returns at once.
+  virtual void idle();
+  virtual void detectHost();
+  virtual void initSharedBuffers();
+  virtual bool selectBank(int32_t instrument, int32_t bank);
+  virtual bool selectProgram(int32_t instrument, int32_t program);
+  virtual void scanPresets();
+  virtual void refreshInstrument(int32_t instrument);
+  virtual void selectInstrument(int32_t instrument);
+  virtual int32_t currentInstrument() const { return currentInstrument_; }
+  virtual void setTempo(float beatsPerMinute);  // walks every module; then rateChanged
+  virtual void rateChanged() {}
+  // Codes not handled elsewhere; false for a code it does not know.
+  virtual bool command(int32_t code, int32_t instrument, int32_t value, void* data);
+  virtual void refreshEditor() {}
+  virtual void parameterChanged(int32_t instrument, ModuleBase* module, int32_t parameter);
+  virtual void releaseHeldVoices(int32_t instrument);
+  virtual void oncePerSecond() {}
+  virtual void initInstruments();
+  virtual void initInstrument(int32_t /*instrument*/) {}
+  virtual void initInstrumentDefaults() {}
+  virtual void handleAudioMessage(const PluginMessage& message);
+  virtual void handleIdleMessage(const PluginMessage& message);
+
+  // ---- Messages ----
+  // Fill a message and push it; false when not queued (code 0 or a full queue). Any thread.
+  bool postIdle(uint8_t code, uint8_t a, int16_t b, void* data = nullptr,
+                const char* text = nullptr);
+  bool postAudio(uint8_t code, uint8_t a, int16_t b, void* data = nullptr,
+                 const char* text = nullptr);
+  MessageQueue& audioQueue() { return audioQueue_; }
+  MessageQueue& idleQueue() { return idleQueue_; }
+
+  // ---- Module registry (user-interface thread, while opening) ----
+  int32_t registerModuleGroup(ModuleBase* first, std::ptrdiff_t stride, int32_t order,
+                              int32_t count);
+  int32_t registerModuleGroupSparse(ModuleBase* first, int32_t order, int32_t count);
+  bool setGroupInstance(int32_t group, int32_t index, ModuleBase* module);
+  void registerSharedBus(float* bus, int32_t group, int32_t busIndex, const float* silentSource);
+  bool registerInstrumentRoute(const char* name, int32_t group, int32_t busIndex, float* bus,
+                               int32_t selector, int32_t selectorValue);
+  void applyInstrumentRoutes(int32_t instrument);
+  const ModuleRegistry& moduleRegistry() const { return registry_; }
+
+  // ---- Blocking the audio cycle (user-interface thread) ----
+  // Holds the audio cycle off (waiting, in 30 ms sleeps, for a running cycle to end) and frees
+  // the instrument's voices. Calls nest; the block ends with the outermost unblockAudio, and a
+  // block that was already set by someone else is left to them.
+  void blockAudio(int32_t instrument);
+  void unblockAudio();
+
+  // Every voice slot whose key is still down gets its note-off, every instrument its panic, the
+  // pool its reset; queued editor notes are dropped. User-interface thread while blocked, or
+  // the audio thread.
+  void resetSound();
+
+  // ---- Services to the product, the engine and tests ----
+  // Index clamped to the instruments (negative: 0); null when that slot holds none.
+  InstrumentLink* instrument(int32_t index) const;
+  VoiceLink* voice(int32_t index) const;
+  RandomGenerator& random() { return random_; }
+  GlobalSettings& globalSettings() { return globalSettings_; }
+  InstrumentSettings& instrumentSettings() { return instrumentSettings_; }
+  TuningModule& tuning() { return tuning_; }
+  ModuleBase* synthGlobal() const { return synthGlobal_; }
+  float* paramStream(int32_t index) { return paramStreams_[index]; }
+  const std::string& presetPath(int32_t instrument) const;
+  const std::string& libraryFolder() const { return libraryFolder_; }
+
+  bool isOpen() const { return opened_.load(); }
+  bool isReady() const { return ready_.load(); }
+  bool isBlocked() const { return blocked_.load(); }
+  bool isInCycle() const { return inCycle_.load(); }
+  bool outputsConfigured() const { return outputsConfigured_.load(); }
+  bool sampleRateValid() const { return sampleRateValid_.load(); }
+  bool hostSuppliesIdle() const { return hostSuppliesIdle_.load(); }
+  bool presetsScanned() const { return presetsScanned_.load(); }
+  bool setupValid() const { return setupValid_; }
+  int32_t loadingCounter() const { return loadingCounter_; }
+  int32_t hostKind() const { return hostKind_.load(); }
+  int32_t stereoOutputs() const { return stereoOutputs_.load(); }
+  int32_t monoOutputs() const { return monoOutputs_.load(); }
+  int32_t outputTotal() const { return outputTotal_.load(); }
+  int64_t sampleCounter() const { return sampleCounter_.load(); }
+  double lastTempo() const { return lastTempo_; }
+  int32_t instrumentCount() const { return setup_.instrumentCount; }
+  int32_t voiceCount() const { return setup_.voiceCount; }
+  const PluginSetup& setup() const { return setup_; }
+  const char* productName() const { return productName_.c_str(); }
+  const char* settingsName() const { return settingsName_.c_str(); }
+  int32_t controllerSwitchEntry() const { return controllerSwitchEntry_; }
+  int32_t dummyEntry() const { return dummyEntry_; }
+  const ParamDesc& dummy() const { return dummy_; }
+
+ protected:
+  // Output frames from the anti-denormal buffer, 512 values at a time, for every connected
+  // output below the output total. Audio thread.
+  void clearOutputs(float** outputs, VstInt32 frames);
+  void renderCycle(float** outputs, VstInt32 frames);
+  // The first cycle fits the output counts to the pins a known host reports connected.
+  void configureOutputs();
+  void readHostTime();
+  void rememberSetChunkTime();
+
+  void setInstrument(int32_t index, InstrumentLink* link);
+  void setVoice(int32_t index, VoiceLink* link);
+  void setSynthGlobal(ModuleBase* module) { synthGlobal_ = module; }
+  void setSpecialEntries(int32_t controllerSwitch, int32_t dummyEntry) {
+    controllerSwitchEntry_ = controllerSwitch;
+    dummyEntry_ = dummyEntry;
+  }
+  // Output counts as open sets them; the total is 2 x stereo + mono.
+  void setOutputCounts(int32_t stereo, int32_t mono);
+  void setOpened(bool opened) { opened_.store(opened); }
+
+  platform::SettingsStore& settingsStore() { return settingsStore_; }
+  PresetFileList& bankList() { return bankList_; }
+  PresetFileList& programList() { return programList_; }
+  // A product class calls this first in its destructor: the idle worker calls virtual
+  // operations, which must not reach a half-destroyed object.
+  void stopIdleWork() { idleWorker_.stop(); }
+
+  int32_t loadingCounter_ = 1;
+
+ private:
+  static int32_t announcedParamCount(const PluginSetup& setup);
+  bool allocateOpenArrays();
+  void freeOpenArrays();
+  void waitForCycleEnd();
+  void loadStoredSettings();
+  void storeSettings();
+  void discardQueuedMessages(MessageQueue& queue);
+  void startIdleWorker();
+
+  PluginSetup setup_;
+  bool setupValid_ = false;
+
+  // Owned members, constructed in this order.
+  GlobalSettings globalSettings_;
+  InstrumentSettings instrumentSettings_;
+  TuningModule tuning_;
+  platform::SettingsStore settingsStore_;
+  MessageQueue audioQueue_;
+  MessageQueue idleQueue_;
+  PresetFileList bankList_;
+  PresetFileList programList_;
+  ParamDesc dummy_;
+  RandomGenerator random_;
+  ModuleRegistry registry_;
+  IdleWorker idleWorker_;
+
+  // Allocated by open.
+  std::unique_ptr<HostParamEntry[]> hostParams_;
+  std::unique_ptr<HostParamLinks[]> hostParamLinks_;
+  std::unique_ptr<ChunkBuffer[]> chunkBuffers_;
+  std::unique_ptr<VoiceLink*[]> voices_;
+  std::unique_ptr<InstrumentLink*[]> instruments_;
+
+  ParamTable* tuningTable_ = nullptr;
+  ModuleBase* synthGlobal_ = nullptr;
+  std::string productName_;
+  std::string versionText_;
+  std::string settingsName_;
+  std::string identifierList_;
+  std::string libraryFolder_;
+  std::vector<std::string> presetPaths_;  // per instrument, at most 319 characters
+
+  int32_t currentInstrument_ = 0;
+  int32_t controllerSwitchEntry_ = -1;
+  int32_t dummyEntry_ = -1;
+  int32_t blockDepth_ = 0;
+  bool storedSettingsLoaded_ = false;
+  double lastTempo_ = -1.0;  // beats per minute; audio thread
+
+  std::atomic<int32_t> hostKind_{0};
+  std::atomic<int32_t> stereoOutputs_{0};
+  std::atomic<int32_t> monoOutputs_{0};
+  std::atomic<int32_t> outputTotal_{0};
+  std::atomic<int64_t> sampleCounter_{0};
+
+  // Wall-clock milliseconds (32-bit, wrapping).
+  std::atomic<uint32_t> openTime_{0};
+  std::atomic<uint32_t> lastIdleTime_{0};
+  std::atomic<uint32_t> lastSelfIdleTime_{0};
+  std::atomic<uint32_t> lastOncePerSecondTime_{0};
+  std::atomic<uint32_t> lastSetChunkTime_{0};
+
+  std::atomic<bool> opened_{false};
+  std::atomic<bool> outputsConfigured_{false};
+  std::atomic<bool> sampleRateValid_{false};
+  std::atomic<bool> presetsScanned_{false};
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> inCycle_{false};
+  std::atomic<bool> blocked_{false};
+  std::atomic<bool> blockHeld_{false};
+  std::atomic<bool> hostSuppliesIdle_{false};
+  std::atomic_flag idleRunning_ = ATOMIC_FLAG_INIT;
+
+  float paramStreams_[kParamStreamCount][kParamStreamLength] = {};
+};
