@@ -1,0 +1,449 @@
+#include "engine/voice/InstrumentEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/voice/PluginServices.h"
+#include "engine/voice/VoiceBase.h"
+
+namespace {
+
+constexpr float kInverse127 = 1.0f / 127.0f;
+constexpr int32_t kPedalThreshold = 32;
+constexpr int32_t kPitchBendSensitivityRpn = 0;
+
+float smoothingFactor(float sampleRate) {
+  return std::clamp(1000.0f / sampleRate, 0.0001f, 0.25f);
+}
+
+}  // namespace
+
+InstrumentEngine::InstrumentEngine(int32_t outputChannels)
+    : outputChannels_(std::clamp(outputChannels, 1, 6)) {
+  controllers_[kExpression] = 1.0f;
+  targets_[kExpression] = 1.0f;
+  for (float& entry : controllerSteps_[kExpression]) entry = 1.0f;
+}
+
+void InstrumentEngine::init(PluginServices* plugin, int32_t instrumentIndex, int32_t maxVoices) {
+  plugin_ = plugin;
+  instrument_ = std::max(instrumentIndex, 0);
+  maxVoices_ = std::clamp(maxVoices, 1, kMaxVoicesLimit);
+  polyphony_ = maxVoices_;
+  mono_ = polyphony_ == 1;
+}
+
+void InstrumentEngine::setBuses(float* instrumentBus, float* oscillatorBus, float* distortionBus) {
+  instrumentBus_ = instrumentBus;
+  oscillatorBus_ = oscillatorBus;
+  distortionBus_ = distortionBus;
+}
+
+// --- Shared LFO phases ------------------------------------------------------------------------
+
+void InstrumentEngine::advanceLfoPhases(int32_t samples) {
+  for (int32_t k = 0; k < kSharedLfoPhases; ++k) {
+    double phase = lfoPhases_[k] + samples * lfoIncrements_[k];
+    if (!std::isfinite(phase)) phase = 0.0;
+    if (phase > 1.0) phase -= std::ceil(phase - 1.0);  // the same as subtracting 1 while > 1
+    lfoPhases_[k] = phase;
+  }
+}
+
+bool InstrumentEngine::songPosition(int32_t& samplesPerBar, int32_t& position) {
+  samplesPerBar = 0;
+  position = 0;
+  if (!plugin_) return false;
+  const bool playing = plugin_->songPosition(samplesPerBar, position);
+  position += renderPosition_;
+  return playing;
+}
+
+void InstrumentEngine::syncLfoPhases() {}
+
+double InstrumentEngine::sharedLfoPhase(int32_t k) const {
+  return lfoPhases_[std::clamp(k, 0, kSharedLfoPhases - 1)];
+}
+
+void InstrumentEngine::setSharedLfo(int32_t k, double incrementPerSample, bool synced) {
+  k = std::clamp(k, 0, kSharedLfoPhases - 1);
+  lfoIncrements_[k] = std::isfinite(incrementPerSample) ? incrementPerSample : 0.0;
+  lfoSynced_[k] = synced;
+}
+
+void InstrumentEngine::setSharedLfoPhase(int32_t k, double phase) {
+  lfoPhases_[std::clamp(k, 0, kSharedLfoPhases - 1)] =
+      std::isfinite(phase) ? std::clamp(phase, 0.0, 1.0) : 0.0;
+}
+
+void InstrumentEngine::resume() {
+  std::fill(std::begin(lfoPhases_), std::end(lfoPhases_), 0.0);
+  ModuleHost::resume();
+}
+
+// --- Event queue ------------------------------------------------------------------------------
+
+void InstrumentEngine::insertEvent(const QueuedMidiEvent& event) {
+  if (queueCount_ >= kQueueCapacity) return;
+  int32_t at = queueCount_;
+  while (at > 0 && queue_[at - 1].offset > event.offset) --at;
+  std::memmove(&queue_[at + 1], &queue_[at],
+               static_cast<size_t>(queueCount_ - at) * sizeof(QueuedMidiEvent));
+  queue_[at] = event;
+  ++queueCount_;
+}
+
+// The audio thread never sleeps, so an event that finds the queue lock taken waits in a
+// single-writer ring until the next block merges it. Once the ring holds an event, later
+// events follow it there, so events of equal offset keep their arrival order.
+void InstrumentEngine::queueEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2) {
+  const QueuedMidiEvent event{std::max(offset, 0), status, data1, data2};
+  const uint32_t write = pendingWrite_.load(std::memory_order_relaxed);
+  const bool pendingEmpty = write == pendingRead_.load(std::memory_order_acquire);
+  if (pendingEmpty && queueLock_.tryAcquire()) {
+    insertEvent(event);
+    queueLock_.release();
+    return;
+  }
+  if (write - pendingRead_.load(std::memory_order_acquire) >= kQueueCapacity) return;
+  pending_[write % kQueueCapacity] = event;
+  pendingWrite_.store(write + 1, std::memory_order_release);
+}
+
+void InstrumentEngine::mergePending() {
+  uint32_t read = pendingRead_.load(std::memory_order_relaxed);
+  const uint32_t write = pendingWrite_.load(std::memory_order_acquire);
+  while (read != write) {
+    insertEvent(pending_[read % kQueueCapacity]);
+    ++read;
+  }
+  pendingRead_.store(read, std::memory_order_release);
+}
+
+void InstrumentEngine::processBlock(float* outL, float* outR, int32_t frames) {
+  if (!outL || !outR) return;
+  frames = std::max(frames, 0);
+  renderPosition_ = 0;
+  if (!queueLock_.tryAcquire()) return;
+  mergePending();
+  int32_t position = 0;
+  for (int32_t i = 0; i < queueCount_;) {
+    const int32_t offset = std::min(queue_[i].offset, frames);
+    if (offset > position) {
+      renderSegment(outL + position, outR + position, offset - position);
+      position = offset;
+      renderPosition_ = position;
+    } else {
+      handleMidiEvent(queue_[i]);
+      ++i;
+    }
+  }
+  if (position < frames) renderSegment(outL + position, outR + position, frames - position);
+  queueCount_ = 0;
+  queueLock_.release();
+}
+
+// --- Rendering --------------------------------------------------------------------------------
+
+// A segment skipped because a program is loading still moves the render position, so the
+// events and segments after it land at their own offsets.
+void InstrumentEngine::renderSegment(float* outL, float* outR, int32_t samples) {
+  if (samples <= 0) return;
+  if (!renderLock_.tryAcquire()) {
+    renderPosition_ += samples;
+    return;
+  }
+  const bool parameters = parameterLock_.tryAcquire();
+  while (samples > 0) {
+    const int32_t chunk = std::min(samples, kMaxChunkSamples);
+    renderChunk(outL, outR, chunk);
+    outL += chunk;
+    outR += chunk;
+    renderPosition_ += chunk;
+    samples -= chunk;
+  }
+  if (parameters) parameterLock_.release();
+  renderLock_.release();
+}
+
+void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
+  if (!plugin_) return;
+  prepareControllers(samples);
+  if (active_) {
+    const size_t bytes = static_cast<size_t>(samples) * sizeof(float);
+    if (instrumentBus_) std::memset(instrumentBus_, 0, bytes);
+    VoicePool& pool = plugin_->voicePool();
+    for (int32_t slot = pool.firstOf(instrument_); slot >= 0; slot = pool.nextOf(instrument_)) {
+      if (oscillatorBus_) std::memset(oscillatorBus_, 0, bytes);
+      if (distortionBus_) std::memset(distortionBus_, 0, bytes);
+      resetControllerSteps();
+      VoiceBase* voice = plugin_->voice(slot);
+      if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
+    }
+    postProcess(outL, outR, samples);
+  }
+  advanceLfoPhases(samples);
+  finishControllers();
+}
+
+void InstrumentEngine::postProcess(float*, float*, int32_t) {
+  active_ = counters_.inUse > 0;
+}
+
+// --- Controllers ------------------------------------------------------------------------------
+
+// The smoothed controllers follow their targets with a one-pole step every 64 samples. The
+// trajectory is computed once per chunk; every voice replays it through stepControllers.
+void InstrumentEngine::prepareControllers(int32_t samples) {
+  const int32_t steps =
+      std::clamp((samples + kControllerStepSamples - 1) / kControllerStepSamples, 1, 8);
+  controllerStepCount_ = steps;
+  if (active_) {
+    const float c = smoothingFactor(sampleRate_);
+    for (int32_t k = 0; k < kSmoothedControllers; ++k) {
+      float level = controllers_[k];
+      for (int32_t s = 0; s < steps; ++s) {
+        level = (1.0f - c) * level + c * targets_[k];
+        controllerSteps_[k][s] = level;
+      }
+    }
+  } else {
+    for (int32_t k = 0; k < kSmoothedControllers; ++k) controllerSteps_[k][steps - 1] = targets_[k];
+  }
+}
+
+void InstrumentEngine::stepControllers() {
+  if (controllerStep_ >= controllerStepCount_) return;
+  for (int32_t k = 0; k < kSmoothedControllers; ++k)
+    controllers_[k] = controllerSteps_[k][controllerStep_];
+  ++controllerStep_;
+}
+
+void InstrumentEngine::finishControllers() {
+  for (int32_t k = 0; k < kSmoothedControllers; ++k)
+    controllers_[k] = controllerSteps_[k][controllerStepCount_ - 1];
+}
+
+const float* InstrumentEngine::controllerSource(int32_t controller) const {
+  return &controllers_[std::clamp(controller, 0, kControllerCount - 1)];
+}
+
+float InstrumentEngine::controllerTarget(int32_t controller) const {
+  controller = std::clamp(controller, 0, kControllerCount - 1);
+  return controller < kSmoothedControllers ? targets_[controller] : controllers_[controller];
+}
+
+// --- MIDI -------------------------------------------------------------------------------------
+
+void InstrumentEngine::handleMidiEvent(const QueuedMidiEvent& event) {
+  if (!plugin_ || !enabled_) return;
+  const int32_t kind = event.status & 0xF0;
+  const int32_t data1 = event.data1 & 0x7F;
+  const int32_t data2 = event.data2 & 0x7F;
+  switch (kind) {
+    case 0x90:
+    case 0x80: {
+      const NoteEvent note{data1, data2};
+      if (plugin_->acceptsNote(instrument_, event.status & 0x0F, note.note, note.velocity)) {
+        if (kind == 0x90 && note.velocity > 0)
+          noteOn(note);
+        else
+          noteOff(note);
+      }
+      break;
+    }
+    case 0xA0: {
+      const int32_t slot = plugin_->voicePool().findSounding(instrument_, data1);
+      VoiceBase* voice = slot >= 0 ? plugin_->voice(slot) : nullptr;
+      if (voice) voice->setPolyAftertouch(data2 * kInverse127);
+      break;
+    }
+    case 0xB0:
+      if (data1 == 0) return;  // bank select MSB: no effect at all, RPN state included
+      if (data1 == 32)
+        plugin_->bankSelectRequest(instrument_, data2);
+      else if (data1 >= 123)
+        allNotesOff();
+      else {
+        plugin_->controllerIntake(event.status, event.data1, event.data2);
+        controlChange(data1, data2);
+      }
+      return;  // controller messages leave the RPN state as it is
+    case 0xC0:
+      plugin_->programChangeRequest(instrument_, data1);
+      break;
+    case 0xD0:
+      targets_[kChannelAftertouch] = data1 * kInverse127;
+      break;
+    case 0xE0:
+      targets_[kPitchWheel] = static_cast<float>(data2 * 128 + data1) / 8191.5f - 1.0f;
+      break;
+    case 0xF0:
+      plugin_->systemMessage(event.status, event.data1, event.data2);
+      break;
+    default:
+      break;
+  }
+  rpnComplete_ = true;
+}
+
+void InstrumentEngine::controlChange(int32_t number, int32_t value) {
+  const float v = value * kInverse127;
+  switch (number) {
+    case 1:
+      targets_[kModulationWheel] = v;
+      break;
+    case 2:
+      targets_[kBreath] = v;
+      break;
+    case 4:
+      targets_[kFoot] = v;
+      break;
+    case 6:
+      if (rpnComplete_ && rpnNumber_ == kPitchBendSensitivityRpn && plugin_)
+        plugin_->setPitchBendAmount(instrument_, value);
+      break;
+    case 7:
+      volumeOffset_ = v - 1.0f;
+      break;
+    case 11:
+      targets_[kExpression] = v;
+      break;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+      controllers_[kGeneralPurpose1 + number - 16] = 2.0f * v - 1.0f;
+      break;
+    case 64:
+      if (pedalDown_ && value < kPedalThreshold) releaseSustained();
+      pedalDown_ = value >= kPedalThreshold;
+      break;
+    case 100:
+      rpnNumber_ = rpnComplete_ ? value : rpnNumber_ + value;
+      rpnComplete_ = !rpnComplete_;
+      break;
+    case 101:
+      rpnNumber_ = rpnComplete_ ? value * 128 : rpnNumber_ + value * 128;
+      rpnComplete_ = !rpnComplete_;
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Notes ------------------------------------------------------------------------------------
+
+void InstrumentEngine::setPolyphony(int32_t voices) {
+  polyphony_ = std::clamp(voices, 1, maxVoices_);
+  clearMonoKeys();
+  mono_ = polyphony_ == 1;
+}
+
+void InstrumentEngine::clearMonoKeys() {
+  std::fill(std::begin(keys_), std::end(keys_), MonoKey{});
+}
+
+void InstrumentEngine::noteOn(const NoteEvent& event) {
+  syncLfoPhases();
+  startNote(event);
+}
+
+void InstrumentEngine::startNote(NoteEvent event) {
+  active_ = true;
+  if (mono_ && event.note >= 0 && event.note < 128) {
+    if (legatoAllowed_) {
+      for (const MonoKey& key : keys_) {
+        if (key.down) {
+          event.velocity = key.velocity;
+          break;
+        }
+      }
+    }
+    keys_[event.note] = MonoKey{true, ++keyOrder_, event.velocity};
+  }
+  if (plugin_) plugin_->noteOn(instrument_, event);
+}
+
+void InstrumentEngine::noteOff(const NoteEvent& event) {
+  if (pedalDown_)
+    holdNote(event);
+  else
+    endNote(event);
+}
+
+// Mono mode plays the newest key that is down: releasing it returns, legato, to the newest of
+// the keys still down (with its stored velocity); releasing any other key changes nothing.
+// Key age is the order of the presses, so keys pressed within one millisecond (as in an
+// offline render) still have an order.
+void InstrumentEngine::endNote(const NoteEvent& event) {
+  if (!plugin_) return;
+  if (!mono_ || event.note < 0 || event.note >= 128) {
+    plugin_->noteOff(instrument_, event);
+    return;
+  }
+  MonoKey& released = keys_[event.note];
+  int32_t newest = -1;
+  for (int32_t note = 0; note < 128; ++note) {
+    const MonoKey& key = keys_[note];
+    if (note == event.note || !key.down) continue;
+    if (newest < 0 || static_cast<int32_t>(key.order - keys_[newest].order) > 0) newest = note;
+  }
+  if (newest >= 0 && released.down &&
+      static_cast<int32_t>(released.order - keys_[newest].order) > 0)
+    plugin_->noteOn(instrument_, NoteEvent{newest, keys_[newest].velocity});
+  plugin_->noteOff(instrument_, event);
+  released = MonoKey{};
+}
+
+void InstrumentEngine::holdNote(const NoteEvent& event) {
+  if (sustainedCount_ >= 2 * kMaxVoicesLimit) return;
+  sustained_[sustainedCount_] = event;
+  sustainedOrder_[sustainedCount_] =
+      event.note >= 0 && event.note < 128 ? keys_[event.note].order : 0;
+  ++sustainedCount_;
+}
+
+// A note held back by the pedal is no longer down: in mono mode its key leaves the key table
+// when the pedal releases it, unless the key was pressed again meanwhile. (Leaving it there would
+// make it sound again, unplayed, when a later key is released.)
+void InstrumentEngine::releaseSustained() {
+  const int32_t count = sustainedCount_;
+  sustainedCount_ = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const NoteEvent& held = sustained_[i];
+    if (held.note >= 0 && held.note < 128 && keys_[held.note].down &&
+        keys_[held.note].order == sustainedOrder_[i])
+      keys_[held.note] = MonoKey{};
+    if (plugin_) plugin_->noteOff(instrument_, NoteEvent{held.note, 0});
+  }
+}
+
+void InstrumentEngine::allNotesOff() {
+  if (plugin_) plugin_->releaseHeldVoices(instrument_);
+  if (pedalDown_) releaseSustained();
+  pedalDown_ = false;
+}
+
+void InstrumentEngine::reset() {
+  queueCount_ = 0;
+  pendingRead_.store(pendingWrite_.load(std::memory_order_acquire), std::memory_order_release);
+  for (int32_t k = 0; k < kControllerCount; ++k) controllers_[k] = 0.0f;
+  for (int32_t k = 0; k < kSmoothedControllers; ++k) targets_[k] = 0.0f;
+  controllers_[kExpression] = 1.0f;
+  targets_[kExpression] = 1.0f;
+  for (int32_t k = 0; k < kSmoothedControllers; ++k)
+    std::fill(std::begin(controllerSteps_[k]), std::end(controllerSteps_[k]), controllers_[k]);
+  volumeOffset_ = 0.0f;
+  counters_.onlyHeldNote = false;
+  lastNote_ = -1;
+  pedalDown_ = false;
+  clearMonoKeys();
+  sustainedCount_ = 0;
+}
+
+void InstrumentEngine::panic() {
+  allNotesOff();
+  reset();
+}

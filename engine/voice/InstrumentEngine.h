@@ -1,0 +1,197 @@
+#pragma once
+// One instrument: its time-sorted event queue, MIDI interpretation, controller state with
+// smoothing, mono key table, sustain pedal, shared LFO phases, and the block loop that cuts a
+// block at its events' offsets and renders the instrument's voices in chunks of at most 512
+// samples into the shared filter bus before post-processing.
+//
+// Threads: `queueEvent`, `processBlock` and everything they call run on the audio thread. The
+// user-interface thread takes `renderLock` (long sleeps) around program loads and
+// `parameterLock` (long sleeps) around parameter writes; `renderSegment` only tries the first
+// (a load in progress skips the segment) and renders with or without the second.
+//
+// Controller values are floats: aftertouch and wheels 0..1 (the pitch wheel about -1..+1),
+// the volume offset -1..0, the general-purpose controllers -1..+1.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/EngineConstants.h"
+#include "engine/voice/ModuleHost.h"
+#include "engine/voice/QueuedMidiEvent.h"
+#include "engine/voice/SpinLock.h"
+#include "engine/voice/VoicePool.h"
+
+class PluginServices;
+
+class InstrumentEngine : public ModuleHost {
+ public:
+  static constexpr int32_t kQueueCapacity = 256;
+  static constexpr int32_t kControllerStepSamples = 64;
+  static constexpr int32_t kControllerSteps = kMaxChunkSamples / kControllerStepSamples + 1;
+  static constexpr int32_t kSharedLfoPhases = 4;
+  static constexpr int32_t kMaxVoicesLimit = 24;
+
+  // The controllers a voice can use as modulation sources, in source order (sources 4..13).
+  enum Controller : int32_t {
+    kChannelAftertouch,
+    kPitchWheel,
+    kModulationWheel,
+    kBreath,
+    kFoot,
+    kExpression,
+    kSmoothedControllers,  // the six above are smoothed
+    kGeneralPurpose1 = kSmoothedControllers,
+    kGeneralPurpose2,
+    kGeneralPurpose3,
+    kGeneralPurpose4,
+    kControllerCount
+  };
+
+  // outputChannels is clamped to 1..6.
+  explicit InstrumentEngine(int32_t outputChannels = 2);
+
+  // User-interface thread, while the plug-in opens. maxVoices is clamped to 1..24.
+  virtual void init(PluginServices* plugin, int32_t instrumentIndex, int32_t maxVoices);
+
+  // Shared LFO phases (cycles 0..1, increments in cycles per sample): advanced after every chunk.
+  virtual void advanceLfoPhases(int32_t samples);
+  // Asks the plug-in for the transport; the position includes the render position in the block.
+  virtual bool songPosition(int32_t& samplesPerBar, int32_t& position);
+  // Aligns the tempo-synced shared phases to the song position at a note-on. The alignment
+  // arrives with the LFO work; until then the phases run freely.
+  virtual void syncLfoPhases();
+
+  // Audio thread. Sorted by offset (equal offsets keep their order); beyond 256 queued events
+  // the new one is dropped. Negative offsets count as 0.
+  virtual void queueEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2);
+  // After the voices of a chunk: instruments without effects only update the active flag.
+  virtual void postProcess(float* outL, float* outR, int32_t samples);
+  // Audio thread: renders `frames` samples, adding into outL/outR (which may be the same
+  // buffer), and handles the queued events at their offsets. An event offset at or past the
+  // end of the block is handled at the end of the block.
+  virtual void processBlock(float* outL, float* outR, int32_t frames);
+  virtual void setEnabled(bool enabled) { enabled_ = enabled; }
+  // All notes off, then reset.
+  virtual void panic();
+  virtual void handleMidiEvent(const QueuedMidiEvent& event);
+  virtual void controlChange(int32_t number, int32_t value);
+  virtual void prepareControllers(int32_t samples);
+  virtual void resetControllerSteps() { controllerStep_ = 0; }
+  // Called by a voice every 64 samples of its control-step counter.
+  virtual void stepControllers();
+  virtual void finishControllers();
+  // Clamped to 1..maximum voices; clears the mono key table; 1 means mono.
+  virtual void setPolyphony(int32_t voices);
+  virtual int32_t polyphony() const { return polyphony_; }
+  virtual void startNote(NoteEvent event);
+  virtual void endNote(const NoteEvent& event);
+  virtual void renderSegment(float* outL, float* outR, int32_t samples);
+  virtual void releaseSustained();
+  virtual void holdNote(const NoteEvent& event);
+  virtual void allNotesOff();
+  virtual void reset();
+  virtual void noteOn(const NoteEvent& event);
+  virtual void noteOff(const NoteEvent& event);
+
+  // Shared phases are set to 0, then every module resumes.
+  void resume() override;
+
+  // Bus wiring by the plug-in (buffers of kBusSamples floats): the instrument's filter bus,
+  // cleared once per chunk, and the per-voice buses (oscillator and distortion bus), cleared
+  // before each voice renders. Any may be null.
+  void setBuses(float* instrumentBus, float* oscillatorBus, float* distortionBus);
+
+  PluginServices* plugin() const { return plugin_; }
+  int32_t instrumentIndex() const { return instrument_; }
+  int32_t maxVoices() const { return maxVoices_; }
+  bool isMono() const { return mono_; }
+  bool legatoAllowed() const { return legatoAllowed_; }
+  bool isEnabled() const { return enabled_; }
+  bool isActive() const { return active_; }
+  int32_t outputChannels() const { return outputChannels_; }
+  VoiceCounters& voiceCounters() { return counters_; }
+  const VoiceCounters& voiceCounters() const { return counters_; }
+  int32_t voicesInUse() const { return counters_.inUse; }
+  // Note number of the latest note-on, -1 after reset. The plug-in writes it at voice start.
+  int32_t lastNote() const { return lastNote_; }
+  void setLastNote(int32_t note) { lastNote_ = note; }
+  bool sustainPedalDown() const { return pedalDown_; }
+  int32_t queuedEvents() const { return queueCount_; }
+  int32_t renderPosition() const { return renderPosition_; }
+
+  // Current controller values, read by the voices (stable addresses for the routes).
+  const float* controllerSource(int32_t controller) const;
+  float controllerValue(int32_t controller) const { return *controllerSource(controller); }
+  float controllerTarget(int32_t controller) const;
+  float volumeOffset() const { return volumeOffset_; }
+
+  double sharedLfoPhase(int32_t k) const;
+  // The plug-in sets the increments (cycles per sample) and sync flags from voice 0's LFOs.
+  void setSharedLfo(int32_t k, double incrementPerSample, bool synced);
+  void setSharedLfoPhase(int32_t k, double phase);
+
+  SpinLock& queueLock() { return queueLock_; }
+  SpinLock& renderLock() { return renderLock_; }
+  SpinLock& parameterLock() { return parameterLock_; }
+
+ protected:
+  // Renders one chunk of 1..512 samples at the output pointers.
+  void renderChunk(float* outL, float* outR, int32_t samples);
+  void mergePending();
+  void insertEvent(const QueuedMidiEvent& event);
+  void clearMonoKeys();
+
+  PluginServices* plugin_ = nullptr;
+  int32_t instrument_ = 0;
+  int32_t maxVoices_ = kMaxVoicesLimit;
+  int32_t polyphony_ = kMaxVoicesLimit;
+  bool mono_ = false;
+  bool legatoAllowed_ = false;
+  bool enabled_ = true;
+  bool active_ = true;
+  int32_t outputChannels_ = 2;
+  VoiceCounters counters_;
+  int32_t lastNote_ = -1;
+
+  float* instrumentBus_ = nullptr;
+  float* oscillatorBus_ = nullptr;
+  float* distortionBus_ = nullptr;
+
+ private:
+  struct MonoKey {
+    bool down = false;
+    uint32_t order = 0;  // press order: larger (by wrapping difference) is later
+    int32_t velocity = -1;
+  };
+
+  QueuedMidiEvent queue_[kQueueCapacity];
+  int32_t queueCount_ = 0;
+  int32_t renderPosition_ = 0;
+  // Events that arrived while the queue lock could not be had; merged by the next holder.
+  QueuedMidiEvent pending_[kQueueCapacity];
+  std::atomic<uint32_t> pendingWrite_{0};
+  std::atomic<uint32_t> pendingRead_{0};
+  SpinLock queueLock_;
+  SpinLock renderLock_;
+  SpinLock parameterLock_;
+
+  float controllers_[kControllerCount] = {};
+  float targets_[kSmoothedControllers] = {};
+  float controllerSteps_[kSmoothedControllers][kControllerSteps] = {};
+  int32_t controllerStep_ = 0;
+  int32_t controllerStepCount_ = 1;
+  float volumeOffset_ = 0.0f;
+
+  bool pedalDown_ = false;
+  NoteEvent sustained_[2 * kMaxVoicesLimit];
+  uint32_t sustainedOrder_[2 * kMaxVoicesLimit] = {};  // the key's press order when held back
+  int32_t sustainedCount_ = 0;
+  MonoKey keys_[128];
+  uint32_t keyOrder_ = 0;
+  bool rpnComplete_ = true;
+  int32_t rpnNumber_ = -1;
+
+  double lfoPhases_[kSharedLfoPhases] = {};
+  double lfoIncrements_[kSharedLfoPhases] = {};
+  bool lfoSynced_[kSharedLfoPhases] = {};
+};

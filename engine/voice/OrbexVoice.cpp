@@ -1,0 +1,293 @@
+#include "engine/voice/OrbexVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/voice/InstrumentEngine.h"
+#include "engine/voice/PluginServices.h"
+
+namespace {
+
+constexpr float kOscillatorLevel = 0.35f;
+constexpr float kUnisonLevel = 0.4f;              // both oscillators while "Spread" is on
+constexpr float kSpreadThreshold = 0.001f;        // cents of "Spread" that count as on
+constexpr float kOscillator1Spread = 0.8625f;     // oscillator 1's share of the spread
+constexpr float kDetunePerCent = 0.00083333335f;  // 1/1200: cents to pitch units
+constexpr float kCutoffSmoothing = 0.002f;
+constexpr float kInverseRandomMax = 1.0f / 32767.0f;
+
+// Sources 0..13 and 17 cannot change within a chunk; 14..16 (envelopes, LFO 1) can.
+constexpr bool isStaticSource(int32_t source) {
+  return source <= SynGloIns::kCc19Source || source == SynGloIns::kConstantSource;
+}
+
+constexpr bool isAdditiveDestination(int32_t destination) {
+  switch (destination) {
+    case SynGloIns::kPitchOsc1:
+    case SynGloIns::kPitchOsc2:
+    case SynGloIns::kCutoffFilter:
+    case SynGloIns::kMainPitch:
+    case SynGloIns::kModulationDepth1:
+    case SynGloIns::kModulationDepth2:
+    case SynGloIns::kLfo1Speed:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+OrbexVoice::OrbexVoice() {
+  setModule(kAmpEnvelope, &ampEnvelope_);
+  setModule(kFilterEnvelope, &filterEnvelope_);
+  setModule(kOscillator1, &oscillator1_);
+  setModule(kOscillator2, &oscillator2_);
+  setModule(kDistortion, &distortion_);
+  setModule(kFilter, &filter_);
+
+  setSource(SynGloIns::kNoteLog, &noteLog_, true);
+  setSource(SynGloIns::kNoteLinear, &noteLinear_, true);
+  setSource(SynGloIns::kVelocity, &velocity_, true);
+  setSource(SynGloIns::kPolyAftertouch, &polyAftertouch_, true);
+  setSource(SynGloIns::kAmpEnvelopeSource, &generators_[kAmpGenerator].value, false);
+  setSource(SynGloIns::kFilterEnvelopeSource, &generators_[kFilterGenerator].value, false);
+  setSource(SynGloIns::kLfo1Source, &generators_[kLfo1Generator].value, false);
+  setSource(SynGloIns::kConstantSource, &constantSource_, true);
+  for (int32_t d = 0; d < SynGloIns::kDestinationCount; ++d)
+    setDestination(d, &destinations_[d], isAdditiveDestination(d));
+
+  ampEnvelope_.setOutputs(&generators_[kAmpGenerator].value, &generators_[kAmpGenerator].increment,
+                          &generators_[kAmpGenerator].count);
+  filterEnvelope_.setOutputs(&generators_[kFilterGenerator].value,
+                             &generators_[kFilterGenerator].increment,
+                             &generators_[kFilterGenerator].count);
+}
+
+void OrbexVoice::init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wave1,
+                      WaveSource* wave2, float* const* streams) {
+  if (!streams) return;
+  for (int32_t s = 0; s < kStreamCount; ++s) {
+    if (!streams[s]) return;
+    streams_[s] = streams[s];
+  }
+  setContext(plugin, synGlo, snapshot_, destinations_, static_cast<int32_t>(sizeof destinations_));
+  oscillator1_.setRandomSource(&OrbexVoice::drawRandom, plugin);
+  oscillator2_.setRandomSource(&OrbexVoice::drawRandom, plugin);
+  oscillator1_.setSources(wave1, streams_[kAmplitude1Stream], streams_[kPitch1Stream],
+                          streams_[kSymmetry1Stream]);
+  oscillator2_.setSources(wave2, streams_[kAmplitude2Stream], streams_[kPitch2Stream],
+                          streams_[kSymmetry2Stream]);
+  filter_.setSources(streams_[kCutoffStream], streams_[kResonanceStream],
+                     streams_[kAmplitudeStream], streams_[kFilterSpareStream]);
+}
+
+int32_t OrbexVoice::drawRandom(void* plugin) {
+  return plugin ? static_cast<PluginServices*>(plugin)->random15() : 0;
+}
+
+float* OrbexVoice::routeAmount(int32_t route) {
+  switch (route) {
+    case 0:
+      return &destinations_[SynGloIns::kModulationDepth1];
+    case 1:
+      return &destinations_[SynGloIns::kModulationDepth2];
+    case 2:
+    case 3:
+      return &laterRouteAmounts_[route - 2];
+    default:
+      return nullptr;
+  }
+}
+
+float OrbexVoice::destination(int32_t index) const {
+  return destinations_[std::clamp(index, 0, SynGloIns::kDestinationCount - 1)];
+}
+
+float OrbexVoice::randomOffset(int32_t which) const {
+  return randomOffsets_[std::clamp(which, 0, kRandomOffsetCount - 1)];
+}
+
+float OrbexVoice::generatorValue(int32_t generator) const {
+  return generators_[std::clamp(generator, 0, kGeneratorCount - 1)].value;
+}
+
+int32_t OrbexVoice::generatorCount(int32_t generator) const {
+  return generators_[std::clamp(generator, 0, kGeneratorCount - 1)].count;
+}
+
+void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) {
+  if (!plugin_ || !synGlo_) return;
+  InstrumentEngine* engine = plugin_->instrument(instrument);
+  if (!engine) return;
+  // Glide learns the instrument's previous note here once the glide module exists.
+  for (int32_t k = 0; k < InstrumentEngine::kControllerCount; ++k)
+    setSource(SynGloIns::kMonoAftertouch + k, engine->controllerSource(k), true);
+
+  VoiceBase::noteOn(instrument, event, stolen, legato);
+  const ParamDesc* p = routeParams_;
+  if (!p) return;
+  if (!p[SynGloIns::kDmWheel].isOn()) pitchBendDepth_ = 0.0f;
+  // The "LFO n Mono " switches set the voice LFOs to the shared phases once the LFOs exist.
+  buildRoutes(SynGloIns::kModSource, SynGloIns::kModDestination, SynGloIns::kModulationDepth1,
+              SynGloIns::kEvaluatedRoutes, 2);
+
+  const float variation = 1.0f - p[SynGloIns::kExactness].realValue();
+  auto draw = [this, variation] {
+    return static_cast<float>(plugin_->random15()) * kInverseRandomMax * variation;
+  };
+  randomOffsets_[kPitchSpread] = draw() * 0.02f;
+  randomOffsets_[kSymmetryOffset] = draw();
+  randomOffsets_[kLevelFactor] = 1.0f - draw() * 2.5f;
+  randomOffsets_[kCutoffOffset] = draw() * 0.6f;
+  randomOffsets_[kResonanceOffset] = draw();
+
+  smoothedCutoff_ = filter_.reportValue(VoiceFilter::kReportCutoff);
+  envelopeSign_ = p[SynGloIns::kFilterInvert].isOn() ? 0.0f : 1.0f;
+  envelopeDepth_ = p[SynGloIns::kEnvDepth].realValue();
+}
+
+bool OrbexVoice::render(float*, float*, int32_t samples) {
+  if (!instrument_ || !routeParams_ || samples <= 0) return ampEnvelope_.isIdle();
+  samples = std::min(samples, kMaxChunkSamples);
+  controlPass(samples);
+  audioPass(samples);
+  return ampEnvelope_.isIdle();
+}
+
+// Every destination starts again from the parameters at each chunk; the routes act on these.
+void OrbexVoice::baseValues() {
+  const ParamDesc* p = routeParams_;
+  float* d = destinations_;
+  for (int32_t route = 0; route < SynGloIns::kEvaluatedRoutes; ++route)
+    *routeAmount(route) = p[SynGloIns::kModAmount + route].realValue();
+
+  const float balance = p[SynGloIns::kOscBalance].realValue();
+  float level = randomOffsets_[kLevelFactor] * kOscillatorLevel;
+  if (p[SynGloIns::kSpread].realValue() > kSpreadThreshold) level *= kUnisonLevel;
+  d[SynGloIns::kAmplitudeOsc1] = (1.0f - balance) * level;
+  d[SynGloIns::kAmplitudeOsc2] = balance * level;
+
+  const float detune = p[SynGloIns::kDetune].realValue() * kDetunePerCent;
+  d[SynGloIns::kPitchOsc1] = detune + randomOffsets_[kPitchSpread];
+  d[SynGloIns::kPitchOsc2] = -randomOffsets_[kPitchSpread] - detune;
+  d[SynGloIns::kSymmetryOsc1] = 1.0f - randomOffsets_[kSymmetryOffset];
+  d[SynGloIns::kSymmetryOsc2] = 1.0f - randomOffsets_[kSymmetryOffset];
+  d[SynGloIns::kCutoffFilter] = randomOffsets_[kCutoffOffset];
+  d[SynGloIns::kResonanceFilter] =
+      filter_.reportValue(VoiceFilter::kReportResonance) + randomOffsets_[kResonanceOffset];
+
+  float main = p[SynGloIns::kMainVolume].decibelGain() * (1.0f + instrument_->volumeOffset());
+  if (p[SynGloIns::kDmVelocity].isOn()) main *= 1.0f + velocity_;
+  d[SynGloIns::kMainAmplitude] = main;
+  d[SynGloIns::kMainPitch] = plugin_->globalPitchOffset();
+  d[SynGloIns::kLfo1Speed] = 0.0f;
+}
+
+// A chunk whose length is not a multiple of 8 computes its last step in full. The samples
+// computed ahead add up; once they exceed a step, every generator's current segment is
+// stretched by one step so the generators stay in time with the audio.
+void OrbexVoice::stretchGenerators() {
+  for (int32_t g : {kAmpGenerator, kGlideGenerator, kFilterGenerator, kLfo1Generator}) {
+    GeneratorOutput& out = generators_[g];
+    if (out.count >= kNeverCount || out.count < 1) continue;
+    out.increment =
+        out.increment * static_cast<float>(out.count) / static_cast<float>(out.count + 1);
+    ++out.count;
+  }
+}
+
+void OrbexVoice::controlPass(int32_t samples) {
+  baseValues();
+  applyStaticRoutes();
+
+  const int32_t steps = controlStepsOf(samples);
+  subStepRemainder_ += steps * kControlStepSamples - samples;
+  if (subStepRemainder_ > kControlStepSamples) {
+    stretchGenerators();
+    subStepRemainder_ -= kControlStepSamples;
+  }
+  const float pitchBendOffset =
+      pitchBendDepth_ * instrument_->controllerValue(InstrumentEngine::kPitchWheel);
+  // The cutoff setting changes only with its parameters; read once per chunk.
+  const float reportedCutoff = filter_.reportValue(VoiceFilter::kReportCutoff);
+
+  // Steps run in batches up to the next generator boundary, so between boundaries a step is a
+  // few additions and the streams' writes.
+  int32_t streamIndex = 0;
+  for (int32_t remaining = steps; remaining > 0;) {
+    int32_t batch = remaining;
+    for (int32_t g : {kAmpGenerator, kGlideGenerator, kFilterGenerator, kLfo1Generator})
+      batch = std::min(batch, generators_[g].count);
+    batch = std::max(batch, 1);  // a generator that failed to move on cannot stall the pass
+    runControlSteps(batch, streamIndex, reportedCutoff, pitchBendOffset);
+    remaining -= batch;
+    advanceGenerators(batch);
+  }
+}
+
+void OrbexVoice::runControlSteps(int32_t steps, int32_t& streamIndex, float reportedCutoff,
+                                 float pitchBendOffset) {
+  GeneratorOutput& amp = generators_[kAmpGenerator];
+  GeneratorOutput& filterEnvelope = generators_[kFilterGenerator];
+  GeneratorOutput& glide = generators_[kGlideGenerator];
+  GeneratorOutput& lfo = generators_[kLfo1Generator];
+  const float* d = destinations_;
+  float smoothedCutoff = smoothedCutoff_;
+  int32_t index = streamIndex;
+  for (int32_t step = 0; step < steps; ++step, ++index) {
+    amp.value += amp.increment;
+    glide.value += glide.increment;
+    filterEnvelope.value += filterEnvelope.increment;
+    lfo.value += lfo.increment;
+    stepRoutes();
+
+    smoothedCutoff = kCutoffSmoothing * reportedCutoff + (1.0f - kCutoffSmoothing) * smoothedCutoff;
+    destinations_[SynGloIns::kCutoffFilter] += smoothedCutoff;
+    const float cutoff = d[SynGloIns::kCutoffFilter];
+    const float scaledDepth = (envelopeSign_ - cutoff) * envelopeDepth_;
+    const float pitch = glide.value + d[SynGloIns::kMainPitch] + pitchBendOffset;
+
+    streams_[kAmplitude1Stream][index] = d[SynGloIns::kAmplitudeOsc1];
+    streams_[kPitch1Stream][index] = pitch + d[SynGloIns::kPitchOsc1];
+    streams_[kSymmetry1Stream][index] = d[SynGloIns::kSymmetryOsc1];
+    streams_[kAmplitude2Stream][index] = d[SynGloIns::kAmplitudeOsc2];
+    streams_[kPitch2Stream][index] = pitch + d[SynGloIns::kPitchOsc2];
+    streams_[kSymmetry2Stream][index] = d[SynGloIns::kSymmetryOsc2];
+    streams_[kCutoffStream][index] = scaledDepth * filterEnvelope.value + cutoff;
+    streams_[kResonanceStream][index] = d[SynGloIns::kResonanceFilter];
+    streams_[kAmplitudeStream][index] = amp.value * d[SynGloIns::kMainAmplitude];
+  }
+  smoothedCutoff_ = smoothedCutoff;
+  streamIndex = index;
+}
+
+void OrbexVoice::advanceGenerators(int32_t steps) {
+  for (int32_t g : {kAmpGenerator, kGlideGenerator, kFilterGenerator, kLfo1Generator})
+    if (generators_[g].count < kNeverCount) generators_[g].count -= steps;
+  if (generators_[kAmpGenerator].count < 1) ampEnvelope_.nextSegment();
+  if (generators_[kGlideGenerator].count < 1 && glide_) glide_->nextSegment();
+  if (generators_[kFilterGenerator].count < 1) filterEnvelope_.nextSegment();
+  ControlSource* lfo = lfos_[0];
+  if (lfo) {
+    const float speed = destinations_[SynGloIns::kLfo1Speed];
+    if (generators_[kLfo1Generator].count < 1) {
+      lfo->setSpeedModulation(std::clamp(speed, -2.0f, 2.0f));
+      lfo->nextSegment();
+    }
+    // Re-timing a running LFO 1 segment for a new speed arrives with the LFO work.
+  }
+}
+
+void OrbexVoice::audioPass(int32_t samples) {
+  const float spread = routeParams_[SynGloIns::kSpread].realValue();
+  if (spread <= kSpreadThreshold) {
+    oscillator1_.render(samples);
+    oscillator2_.render(samples);
+  } else {
+    oscillator1_.renderSpread(samples, spread * kOscillator1Spread);
+    oscillator2_.renderSpread(samples, spread);
+  }
+  distortion_.process(samples);
+  filter_.process(samples);
+}

@@ -1,0 +1,102 @@
+#include "engine/voice/VoiceBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/voice/InstrumentEngine.h"
+#include "engine/voice/PluginServices.h"
+#include "engine/voice/SynGloIns.h"
+
+namespace {
+
+constexpr int32_t kControllerStepSamples = InstrumentEngine::kControllerStepSamples;
+
+}  // namespace
+
+VoiceBase::VoiceBase() {
+  std::fill(std::begin(destinations_), std::end(destinations_), &spareDestination_);
+}
+
+void VoiceBase::setContext(PluginServices* plugin, SynGloIns* synGlo, float* snapshot,
+                           float* working, int32_t bytes) {
+  if (!plugin || !synGlo) return;
+  if (bytes > 0 && (!snapshot || !working)) return;
+  plugin_ = plugin;
+  synGlo_ = synGlo;
+  snapshot_ = snapshot;
+  working_ = working;
+  destinationBytes_ = std::max(bytes, 0);
+}
+
+bool VoiceBase::render(float*, float*, int32_t) {
+  return true;
+}
+
+float* VoiceBase::routeAmount(int32_t) {
+  return nullptr;
+}
+
+void VoiceBase::setSource(int32_t index, const float* value, bool isStatic) {
+  if (index < 0 || index >= kMaxSources) return;
+  sources_[index] = value;
+  staticSource_[index] = isStatic;
+}
+
+void VoiceBase::setDestination(int32_t index, float* value, bool additive) {
+  if (index < 0 || index >= kMaxDestinations) return;
+  destinations_[index] = value ? value : &spareDestination_;
+  additive_[index] = additive;
+}
+
+const RouteEntry* VoiceBase::routeList(int32_t list) const {
+  return routes_[std::clamp(list, 0, kRouteLists - 1)];
+}
+
+void VoiceBase::noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) {
+  if (!plugin_) return;
+  instrumentIndex_ = instrument;
+  instrument_ = plugin_->instrument(instrument);
+  event_ = event;
+  routeParams_ = synGlo_ && synGlo_->table() ? synGlo_->table()->row(instrument) : nullptr;
+  controlCounter_ = 0;
+
+  const float x = 2.0f * static_cast<float>(event.note) / 127.0f - 1.0f;
+  noteLinear_ = x;
+  noteLog_ = std::clamp(2.0f * std::fabs(x) * x, -1.0f, 1.0f);
+
+  const float weight = plugin_->velocityCurve();
+  const float linear = static_cast<float>(event.velocity) / 127.0f;
+  const float shaped = (1.0f - weight) * linear +
+                       weight * std::exp((static_cast<float>(event.velocity) - 127.0f) * 0.05f);
+  velocity_ = 2.0f * shaped - 1.0f;
+  polyAftertouch_ = 0.0f;
+
+  noteOnModules(instrument, event, stolen, legato);
+  subStepRemainder_ = 0;
+  pitchBendDepth_ = static_cast<float>(plugin_->pitchBendAmount(instrument)) / 48.0f;
+}
+
+void VoiceBase::buildRoutes(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  for (auto& list : routes_) list[0] = RouteEntry{};
+}
+
+void VoiceBase::applyStaticRoutes() {
+  for (const RouteEntry* r = routes_[kStaticMultiplicative]; r->source; ++r)
+    *r->destination = (*r->source * *r->amount + 1.0f) * *r->destination;
+  for (const RouteEntry* r = routes_[kStaticAdditive]; r->source; ++r)
+    *r->destination = *r->source * *r->amount + *r->destination;
+  if (destinationBytes_ > 0)
+    std::memcpy(snapshot_, working_, static_cast<size_t>(destinationBytes_));
+}
+
+void VoiceBase::stepRoutes() {
+  controlCounter_ = (controlCounter_ + kControlStepSamples) % kControllerStepSamples;
+  if (controlCounter_ == 0 && instrument_) instrument_->stepControllers();
+  if (destinationBytes_ > 0)
+    std::memcpy(working_, snapshot_, static_cast<size_t>(destinationBytes_));
+  for (const RouteEntry* r = routes_[kDynamicMultiplicative]; r->source; ++r)
+    *r->destination = (*r->source * *r->amount + 1.0f) * *r->destination;
+  for (const RouteEntry* r = routes_[kDynamicAdditive]; r->source; ++r)
+    *r->destination = *r->source * *r->amount + *r->destination;
+}
