@@ -60,7 +60,10 @@ void ParamDesc::copyFrom(const ParamDesc& other) {
 void ParamDesc::setDecimals(int32_t decimals) {
   decimals_ = decimals;
   info_.decimals = decimals;
-  scale_ = static_cast<int32_t>(std::pow(10.0, decimals) + 0.5);
+  // Only numeric kinds read the scale; a float array's "decimals" is its float count, so the
+  // power is capped to stay a representable integer.
+  const double power = std::pow(10.0, std::min(decimals, 9)) + 0.5;
+  scale_ = static_cast<int32_t>(power);
 }
 
 void ParamDesc::define(ParamKind kind, const char* name, const char* unit, int32_t min, int32_t max,
@@ -164,7 +167,7 @@ void ParamDesc::update() {
   const int32_t v = value();
   valueMirror_.store(v, std::memory_order_relaxed);
   normalized_.store(positionOf(v, min(), max(), 0.0f), std::memory_order_relaxed);
-  const float real = static_cast<float>(v) / static_cast<float>(scale_);
+  const float real = scale_ > 0 ? static_cast<float>(v) / static_cast<float>(scale_) : 0.0f;
   realValue_.store(real, std::memory_order_relaxed);
   semitoneRatio_.store(real < 1024.0f ? static_cast<float>(std::pow(kSemitone, real)) : 0.0f,
                        std::memory_order_relaxed);
