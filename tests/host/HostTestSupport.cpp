@@ -1,0 +1,169 @@
+#include "HostTestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace hosttest {
+
+MidiBuilder::MidiBuilder(int format, int trackCount, uint16_t division) {
+  header = {'M',
+            'T',
+            'h',
+            'd',
+            0,
+            0,
+            0,
+            6,
+            0,
+            static_cast<uint8_t>(format),
+            static_cast<uint8_t>(trackCount >> 8),
+            static_cast<uint8_t>(trackCount),
+            static_cast<uint8_t>(division >> 8),
+            static_cast<uint8_t>(division)};
+}
+
+MidiBuilder& MidiBuilder::track() {
+  tracks.emplace_back();
+  return *this;
+}
+
+void MidiBuilder::appendVarLen(std::vector<uint8_t>& out, uint32_t value) {
+  uint8_t groups[5];
+  int count = 0;
+  do {
+    groups[count++] = value & 0x7f;
+    value >>= 7;
+  } while (value && count < 5);
+  for (int i = count - 1; i >= 0; --i) out.push_back(groups[i] | (i > 0 ? 0x80 : 0));
+}
+
+MidiBuilder& MidiBuilder::delta(uint32_t ticks) {
+  appendVarLen(tracks.back(), ticks);
+  return *this;
+}
+
+MidiBuilder& MidiBuilder::raw(std::initializer_list<uint8_t> bytes) {
+  tracks.back().insert(tracks.back().end(), bytes);
+  return *this;
+}
+
+MidiBuilder& MidiBuilder::event(uint32_t ticks, std::initializer_list<uint8_t> bytes) {
+  return delta(ticks).raw(bytes);
+}
+
+MidiBuilder& MidiBuilder::tempo(uint32_t ticks, uint32_t micros) {
+  return event(ticks, {0xff, 0x51, 0x03, static_cast<uint8_t>(micros >> 16),
+                       static_cast<uint8_t>(micros >> 8), static_cast<uint8_t>(micros)});
+}
+
+MidiBuilder& MidiBuilder::endOfTrack(uint32_t ticks) {
+  return event(ticks, {0xff, 0x2f, 0x00});
+}
+
+std::vector<uint8_t> MidiBuilder::bytes() const {
+  std::vector<uint8_t> out = header;
+  for (const auto& body : tracks) {
+    uint32_t size = static_cast<uint32_t>(body.size());
+    out.insert(out.end(), {'M', 'T', 'r', 'k', static_cast<uint8_t>(size >> 24),
+                           static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8),
+                           static_cast<uint8_t>(size)});
+    out.insert(out.end(), body.begin(), body.end());
+  }
+  return out;
+}
+
+std::string renderPath() {
+  return ORBEX_RENDER_PATH;
+}
+
+static std::string besideRender(const char* name) {
+  std::string path = renderPath();
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+std::string testSynthPath() {
+  return besideRender("orbex-testsynth.so");
+}
+std::string testSynthMainOnlyPath() {
+  return besideRender("orbex-testsynth-main.so");
+}
+
+std::string scratchFolder() {
+  static std::string folder = [] {
+    const char* base = getenv("ORBEX_TEST_TMP");
+    std::string root = base && *base ? base : "/tmp";
+    mkdir(root.c_str(), 0755);
+    std::string pattern = root + "/host-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot make a scratch folder");
+    return std::string(buffer.data());
+  }();
+  return folder;
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  ProcessResult result;
+  if (spawned != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return result;
+  }
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace hosttest
