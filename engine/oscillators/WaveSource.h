@@ -76,6 +76,8 @@ class WaveSource : public ModuleBase {
  protected:
   // Lower of the two octave ranges of `instrument` (-2..2); the base has none (0).
   virtual int32_t lowerRange(int32_t /*instrument*/) const { return 0; }
+  // The set that buildWaveforms fills; null outside a build.
+  WaveformSet* buildingSet() const { return building_; }
 
  private:
   struct MixRequest {
@@ -96,5 +98,4 @@ class WaveSource : public ModuleBase {
   bool buildFlag_ = false;
   std::atomic<bool> mixing_{false};
   std::atomic<uint64_t> pendingMix_{0};
-  float scratch_[kTableSize] = {};
 };

@@ -1,16 +1,16 @@
 #pragma once
-// The harmonic recipes of the 30 waveforms, kept as data: each waveform is a list of rules, each
-// rule a run of harmonics with a formula for the reciprocal of its amplitude. addWaveformRecipes
-// walks them in order (rows, then increasing harmonic) and hands every harmonic to a sink.
+// The harmonic recipes of the 30 waveforms, kept as data: each waveform is one or more rules, a
+// rule being a run of a loop variable and the harmonics (terms) placed at each of its values,
+// each with a formula for the reciprocal of its amplitude. The walker adds them in recipe order
+// (rules, then increasing loop value, then terms), which is the order the sums are made in.
 
 #include <cstdint>
 
-class WaveSource;
+class WaveformSet;
 
 namespace WaveformRecipes {
-// Calls sink.addPartial(wave, harmonic, reciprocalAmplitude, true) for every harmonic of every
-// waveform 0..29, in recipe order.
-void addAll(WaveSource& sink);
-// The same for one waveform (0..29; others add nothing), for tests and benchmarks.
-void add(WaveSource& sink, int32_t wave);
+// Adds every harmonic of every waveform 0..29 to a set between its beginBuild and finishBuild.
+void addAll(WaveformSet& set);
+// The same for one waveform (0..29; others add nothing).
+void add(WaveformSet& set, int32_t wave);
 }  // namespace WaveformRecipes

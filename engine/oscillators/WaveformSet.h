@@ -54,5 +54,6 @@ class WaveformSet {
 
   float sampleRate_;
   std::vector<float> tables_;
-  std::vector<float> partials_;  // harmonic k at (k - 1) x 1024, only while building
+  std::vector<float> partials_;      // harmonic k at (k - 1) x 1024, only while building
+  int32_t limits_[kBandCount] = {};  // harmonicLimit of each band at this rate
 };
