@@ -1,10 +1,36 @@
 #include "engine/effects/Distortion.h"
 
+#include <cmath>
+
+#include "engine/EngineConstants.h"
 #include "modules/TypeTag.h"
 
 namespace {
 
 constexpr const char* kTypeItems = "Hard  Soft  Modula";
+
+// The hard curve's knee: the divisor never falls below 0.001, so the curve stays finite at
+// full strength and saturates towards +-0.4.
+constexpr float kHardCeiling = 0.4f;
+constexpr float kHardKnee = 1.001f;
+// "Modula" keeps its strength off both ends of the range, as the stream may carry anything.
+constexpr float kModulaMinStrength = 0.00001f;
+constexpr float kModulaMaxStrength = 0.99f;
+constexpr float kStepFraction = 1.0f / kControlStepSamples;
+
+template <bool kReplace>
+inline void emit(float* out, float y) {
+  if (kReplace)
+    *out = y;
+  else
+    *out += y;
+}
+
+// fmin/fmax pick the number when the other operand is NaN, so a broken stream entry still
+// gives a strength inside the range.
+inline float clampStrength(float v) {
+  return std::fmin(std::fmax(v, kModulaMinStrength), kModulaMaxStrength);
+}
 
 }  // namespace
 
@@ -16,16 +42,16 @@ void Distortion::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (!adoptTable(tableCell, instrumentCount, kParamCount)) return;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion].defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+  row[kVersion].defineNumeric("Version",   "",  0.0f, 200, 9900, 2, 200, 0);
   row[kOnOff]  .defineOnOff  ("S0 On/Off", 1);
-  row[kIntense].defineNumeric("Intense", "%", 0.0f, 0, 100, 2, 0, 0);
-  row[kType]   .defineList   ("Type ", "", 0, 2, 6, 0, kTypeItems);
+  row[kIntense].defineNumeric("Intense",   "%", 0.0f, 0,   100,  2, 0,   0);
+  row[kType]   .defineList   ("Type ",     "",  0,    2,   6,    0, kTypeItems);
   // clang-format on
   table_->finalize();
 }
 
 float Distortion::reportValue(int32_t which) {
-  return currentRow_ && which == 0 ? param(kIntense).realValue() : 0.0f;
+  return currentRow_ && which == kReportIntensity ? param(kIntense).realValue() : 0.0f;
 }
 
 void Distortion::setSources(const float* intensity, const float* amplitude) {
@@ -34,9 +60,84 @@ void Distortion::setSources(const float* intensity, const float* amplitude) {
 }
 
 void Distortion::process(int32_t samples) {
-  if (!currentRow_) return;
-  float* out = currentBuses_[0];
+  if (!currentRow_ || samples <= 0) return;
   const float* in = sharedBuses_[0];
-  if (!out || !in || out == in) return;
-  for (int32_t i = 0; i < samples; ++i) out[i] += in[i];
+  float* out = currentBuses_[0];
+  if (!in || !out) return;
+  const int32_t type = param(kType).value();
+  // In place the curve replaces the sample; into a separate bus it adds, so that several
+  // sources could share the distortion bus.
+  if (in == out)
+    processType<true>(type, in, out, samples);
+  else
+    processType<false>(type, in, out, samples);
+}
+
+template <bool kReplace>
+void Distortion::processType(int32_t type, const float* in, float* out, int32_t samples) {
+  const float intensity = param(kIntense).realValue();
+  switch (type) {
+    case kHard:
+      processHard<kReplace>(in, out, samples, intensity);
+      break;
+    case kSoft:
+      processSoft<kReplace>(in, out, samples, intensity);
+      break;
+    case kModula:
+      // Nothing wires the streams of "Modula" in this product; a program that selects it then
+      // sounds like the hard curve at "Intense" rather than falling silent.
+      if (intensityStream_ && amplitudeStream_)
+        processModula<kReplace>(in, out, samples);
+      else
+        processHard<kReplace>(in, out, samples, intensity);
+      break;
+    default:
+      break;
+  }
+}
+
+template <bool kReplace>
+void Distortion::processHard(const float* in, float* out, int32_t samples, float intensity) {
+  const float k = std::sqrt(std::sqrt(intensity));
+  const float dry = 1.0f - k;
+  const float knee = kHardKnee - k;
+  const float ceiling = kHardCeiling * k;
+  for (int32_t i = 0; i < samples; ++i) {
+    const float x = in[i];
+    emit<kReplace>(out + i, (ceiling / (std::fabs(x) + knee) + dry) * x);
+  }
+}
+
+template <bool kReplace>
+void Distortion::processSoft(const float* in, float* out, int32_t samples, float intensity) {
+  const float wet = intensity * 0.5f;
+  const float dry = 1.0f - intensity;
+  for (int32_t i = 0; i < samples; ++i) {
+    const float x = in[i];
+    emit<kReplace>(out + i, ((1.0f - std::fabs(x)) * 4.0f + 1.0f) * x * wet + dry * x);
+  }
+}
+
+template <bool kReplace>
+void Distortion::processModula(const float* in, float* out, int32_t samples) {
+  const float* strengthEntry = intensityStream_;
+  const float* levelEntry = amplitudeStream_;
+  float amplitude = amplitude_;
+  float step = amplitudeStep_;
+  float target = amplitudeTarget_;
+  float k = 0.0f;
+  for (int32_t i = 0; i < samples; ++i) {
+    if ((i & (kControlStepSamples - 1)) == 0) {
+      target = *levelEntry++;
+      step = (target - amplitude) * kStepFraction;
+      k = std::sqrt(std::sqrt(clampStrength(*strengthEntry++)));
+    }
+    amplitude += step;
+    const float x = in[i];
+    const float shaped = x * (1.0f - k) + x / (std::fabs(x) + (kHardKnee - k)) * k * kHardCeiling;
+    emit<kReplace>(out + i, shaped * amplitude);
+  }
+  amplitude_ = amplitude;
+  amplitudeStep_ = step;
+  amplitudeTarget_ = target;
 }
