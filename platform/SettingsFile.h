@@ -46,6 +46,7 @@ class SettingsFile {
   bool setString(std::string_view name, std::string_view text);
   bool setNumber(std::string_view name, int32_t number);
   const std::vector<SettingsValue>& values() const { return entries; }
+  void clear() { entries.clear(); }
 
   static bool sameName(std::string_view a, std::string_view b);
 

@@ -86,7 +86,7 @@ bool SettingsStore::readAll(SettingsFile& contents) const {
   std::string bytes;
   if (path.empty() ||
       AtomicFile::read(path, kMaxFileBytes, bytes) != AtomicFile::ReadResult::Read) {
-    contents.parse(std::string_view());  // leaves no values
+    contents.clear();
     return false;
   }
   return contents.parse(bytes);
