@@ -31,8 +31,10 @@ AudioEffect::AudioEffect(audioMasterCallback host, VstInt32 programs, VstInt32 p
 }
 
 AudioEffect::~AudioEffect() {
-  delete editor;
+  // Detached first: an editor's destructor may still talk to its effect.
+  AEffEditor* owned = editor;
   editor = nullptr;
+  delete owned;
 }
 
 VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
@@ -110,9 +112,10 @@ void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
 }
 
 void AudioEffect::setEditor(AEffEditor* newEditor) {
-  if (editor != newEditor) delete editor;
+  AEffEditor* previous = editor;
   editor = newEditor;
   setFlag(effFlagsHasEditor, editor != nullptr);
+  if (previous != newEditor) delete previous;
 }
 
 VstInt32 AudioEffect::hostVersion(audioMasterCallback host) {

@@ -207,6 +207,27 @@ class ProbeEditor : public AEffEditor {
   bool* destroyed;
 };
 
+// An editor that detaches itself from its effect when it goes, as toolkit editors may.
+class SelfDetachingEditor : public AEffEditor {
+ public:
+  SelfDetachingEditor(AudioEffect* effect, int* deletions)
+      : AEffEditor(effect), deletions(deletions) {}
+  ~SelfDetachingEditor() override {
+    ++*deletions;
+    getEffect()->setEditor(nullptr);
+  }
+  bool getRect(ERect** rect) override {
+    *rect = nullptr;
+    return false;
+  }
+  bool open(void*) override { return true; }
+  void close() override {}
+  void idle() override {}
+
+ private:
+  int* deletions;
+};
+
 VstIntPtr dispatch(AudioEffect& effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                    void* ptr = nullptr, float opt = 0.0f) {
   AEffect* record = effect.getAeffect();
@@ -485,6 +506,20 @@ TEST_F(AudioEffectTest, EditorOpcodesGoToTheEditorWhichTheEffectOwns) {
   effect.setEditor(nullptr);
   EXPECT_TRUE(secondDestroyed);
   EXPECT_FALSE(effect.getAeffect()->flags & effFlagsHasEditor);
+}
+
+TEST_F(AudioEffectTest, AnEditorThatDetachesItselfIsDeletedOnce) {
+  int deletions = 0;
+  {
+    ProbeEffect effect(fakeHostCallback);
+    effect.setEditor(new SelfDetachingEditor(&effect, &deletions));
+  }
+  EXPECT_EQ(deletions, 1);
+  ProbeEffect effect(fakeHostCallback);
+  effect.setEditor(new SelfDetachingEditor(&effect, &deletions));
+  effect.setEditor(nullptr);
+  EXPECT_EQ(deletions, 2);
+  EXPECT_EQ(effect.getEditor(), nullptr);
 }
 
 // Each host request goes out with its opcode and arguments, and the host's answer is read the
