@@ -1,7 +1,36 @@
 #include "plugin/IdleWorker.h"
 
 #include <chrono>
+#include <set>
 #include <system_error>
+
+namespace {
+// Every running worker of the process. A host may unload the library while an instance it never
+// closed still exists; the library's static destruction then stops the workers before their
+// code goes away.
+struct RunningWorkers {
+  std::mutex mutex;
+  std::set<IdleWorker*> workers;
+
+  ~RunningWorkers() {
+    for (;;) {
+      IdleWorker* worker = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (workers.empty()) return;
+        worker = *workers.begin();
+        workers.erase(workers.begin());
+      }
+      worker->endThread();
+    }
+  }
+};
+
+RunningWorkers& runningWorkers() {
+  static RunningWorkers running;
+  return running;
+}
+}  // namespace
 
 bool IdleWorker::start(std::function<void()> work) {
   if (thread_.joinable()) return true;
@@ -10,15 +39,26 @@ bool IdleWorker::start(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = false;
   }
+  RunningWorkers& running = runningWorkers();
+  std::lock_guard<std::mutex> registration(running.mutex);
   try {
     thread_ = std::thread([this] { loop(); });
   } catch (const std::system_error&) {
     return false;
   }
+  running.workers.insert(this);
   return true;
 }
 
 void IdleWorker::stop() {
+  if (!thread_.joinable()) return;
+  endThread();
+  RunningWorkers& running = runningWorkers();
+  std::lock_guard<std::mutex> registration(running.mutex);
+  running.workers.erase(this);
+}
+
+void IdleWorker::endThread() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -32,6 +32,10 @@ class IdleWorker {
   // Asks for one run of the work soon. Audio thread.
   void request() { requested_.store(true, std::memory_order_release); }
 
+  // Ends and joins the thread without touching the process's list of workers (the list's own
+  // teardown uses it).
+  void endThread();
+
  private:
   void loop();
 

@@ -34,8 +34,10 @@ int32_t PluginBase::announcedParamCount(const PluginSetup& setup) {
 PluginBase::PluginBase(const PluginSetup& setup)
     : AudioEffectX(setup.host, setup.programCount, announcedParamCount(setup)),
       setup_(setup),
+      sysGlo_(setup.settingsName),
       globalSettings_(setup.outputSelectorCount),
-      instrumentSettings_(setup.programCount, setup.outputSelectorCount) {
+      instrumentSettings_(setup.programCount, setup.outputSelectorCount),
+      controllerAssignment_(this, setup.settingsName) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
   loadingCounter_ = 1;
@@ -118,6 +120,8 @@ void PluginBase::open() {
   registerModuleGroup(&instrumentSettings_, sizeof(InstrumentSettings), 0, 1);
   // The tuning's single set is the one bank chunks carry.
   tuning_.buildTable(&tuningTable_);
+  sysGlo_.buildTable(&sysGloTable_);
+  controllerAssignment_.buildTable(&controllerTable_);
 
   detectHost();
   if (canHostDo("supplyIdle") > 0) {
@@ -165,10 +169,18 @@ void PluginBase::resume() {
   libraryFolder_ = platform::LibraryPath::directory();
   if (!sampleRateValid_.load()) setSampleRate(44100.0f);
 
-  // What the settings store holds is read once, at the first resume.
-  if (!storedSettingsLoaded_) {
-    loadStoredSettings();
-    storedSettingsLoaded_ = true;
+  // What the registry holds is read once, at the first resume. (The modules' own loaded flags
+  // stay false on a machine without copies; asking them alone would read the preset paths
+  // again at every resume and drop the ones changed since.)
+  if (!registryRead_) {
+    registryRead_ = true;
+    if (!sysGlo_.isLoaded()) {
+      sysGlo_.loadFromRegistry();
+      loadPresetPaths();
+      for (int32_t p = SysGlo::kKnobMovement; p <= SysGlo::kPanMode; ++p)
+        parameterChanged(0, &sysGlo_, p);
+    }
+    if (!controllerAssignment_.isLoaded()) controllerAssignment_.loadFromRegistry();
   }
 
   blocked_.store(true);
@@ -232,30 +244,29 @@ void PluginBase::reloadOutputConfig() {
 
 // ---- The settings store ----
 
-void PluginBase::loadStoredSettings() {
+void PluginBase::loadPresetPaths() {
   char name[96];
+  char path[kMaxPathLength + 1];
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
     std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
                   static_cast<long>(i));
-    std::string path;
-    if (!settingsStore_.readString(name, path)) continue;
-    if (path.size() > kMaxPathLength) path.resize(kMaxPathLength);
-    presetPaths_[static_cast<size_t>(i)] = path;
+    if (registryStore_.readString(name, path, sizeof path))
+      presetPaths_[static_cast<size_t>(i)] = path;
   }
 }
 
 void PluginBase::storeSettings() {
   char name[96];
   std::snprintf(name, sizeof name, "%sStereoOuts", productName_.c_str());
-  settingsStore_.writeNumber(name, stereoOutputs_.load());
+  registryStore_.writeNumber(name, stereoOutputs_.load());
   std::snprintf(name, sizeof name, "%sMonoOuts", productName_.c_str());
-  settingsStore_.writeNumber(name, monoOutputs_.load());
+  registryStore_.writeNumber(name, monoOutputs_.load());
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
     const std::string& path = presetPaths_[static_cast<size_t>(i)];
     if (path.empty()) continue;
     std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
                   static_cast<long>(i));
-    settingsStore_.writeString(name, path);
+    registryStore_.writeString(name, path.c_str());
   }
 }
 
@@ -341,6 +352,11 @@ bool PluginBase::registerInstrumentRoute(const char* name, int32_t group, int32_
 
 void PluginBase::applyInstrumentRoutes(int32_t instrument) {
   registry_.applyInstrumentRoutes(instrument, synthGlobal_);
+}
+
+bool PluginBase::moduleFileCommand(ModuleBase* /*module*/, int32_t /*instrument*/,
+                                   ModuleFileCommand /*command*/, const char* /*moduleName*/) {
+  return false;
 }
 
 // ---- Identity ----

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "modules/ModuleBase.h"
+#include "modules/ModuleFileHost.h"
 #include "modules/NoteEvent.h"
 #include "modules/ParamDesc.h"
 #include "modules/PresetFileList.h"
-#include "platform/SettingsStore.h"
 #include "plugin/ChunkBuffer.h"
 #include "plugin/HostParamEntry.h"
 #include "plugin/IdleWorker.h"
@@ -35,8 +35,11 @@
 #include "plugin/PluginMessage.h"
 #include "plugin/RandomGenerator.h"
 #include "plugin/VoiceLink.h"
+#include "settings/ControllerAssignment.h"
 #include "settings/GlobalSettings.h"
 #include "settings/InstrumentSettings.h"
+#include "settings/RegistryStore.h"
+#include "settings/SysGlo.h"
 #include "settings/TuningModule.h"
 #include "vst/AudioEffectX.h"
 
@@ -57,7 +60,7 @@ struct PluginSetup {
   const char* identifierList = "";  // four-character ids accepted in chunks and preset files
 };
 
-class PluginBase : public AudioEffectX {
+class PluginBase : public AudioEffectX, public ModuleFileHost {
  public:
   static constexpr int32_t kMaxHostParamTableSize = 1023;
   static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
@@ -161,9 +164,13 @@ class PluginBase : public AudioEffectX {
   InstrumentLink* instrument(int32_t index) const;
   VoiceLink* voice(int32_t index) const;
   RandomGenerator& random() { return random_; }
+  SysGlo& systemGlobal() { return sysGlo_; }
   GlobalSettings& globalSettings() { return globalSettings_; }
   InstrumentSettings& instrumentSettings() { return instrumentSettings_; }
+  ControllerAssignment& controllerAssignment() { return controllerAssignment_; }
   TuningModule& tuning() { return tuning_; }
+  // The tables of the three single-set settings modules, built by open.
+  ParamTable* tuningTable() const { return tuningTable_; }
   ModuleBase* synthGlobal() const { return synthGlobal_; }
   float* paramStream(int32_t index) { return paramStreams_[index]; }
   const std::string& presetPath(int32_t instrument) const;
@@ -194,6 +201,11 @@ class PluginBase : public AudioEffectX {
   int32_t dummyEntry() const { return dummyEntry_; }
   const ParamDesc& dummy() const { return dummy_; }
 
+  // Module files and the module clipboard belong to the module-file layer; until it is wired
+  // in, every command is refused.
+  bool moduleFileCommand(ModuleBase* module, int32_t instrument, ModuleFileCommand command,
+                         const char* moduleName) override;
+
  protected:
   // Output frames from the anti-denormal buffer, 512 values at a time, for every connected
   // output below the output total. Audio thread.
@@ -215,7 +227,7 @@ class PluginBase : public AudioEffectX {
   void setOutputCounts(int32_t stereo, int32_t mono);
   void setOpened(bool opened) { opened_.store(opened); }
 
-  platform::SettingsStore& settingsStore() { return settingsStore_; }
+  RegistryStore& registryStore() { return registryStore_; }
   PresetFileList& bankList() { return bankList_; }
   PresetFileList& programList() { return programList_; }
   // A product class calls this first in its destructor: the idle worker calls virtual
@@ -229,7 +241,7 @@ class PluginBase : public AudioEffectX {
   bool allocateOpenArrays();
   void freeOpenArrays();
   void waitForCycleEnd();
-  void loadStoredSettings();
+  void loadPresetPaths();
   void storeSettings();
   void discardQueuedMessages(MessageQueue& queue);
   void startIdleWorker();
@@ -238,10 +250,12 @@ class PluginBase : public AudioEffectX {
   bool setupValid_ = false;
 
   // Owned members, constructed in this order.
+  SysGlo sysGlo_;
   GlobalSettings globalSettings_;
   InstrumentSettings instrumentSettings_;
+  ControllerAssignment controllerAssignment_;
   TuningModule tuning_;
-  platform::SettingsStore settingsStore_;
+  RegistryStore registryStore_;
   MessageQueue audioQueue_;
   MessageQueue idleQueue_;
   PresetFileList bankList_;
@@ -259,6 +273,8 @@ class PluginBase : public AudioEffectX {
   std::unique_ptr<InstrumentLink*[]> instruments_;
 
   ParamTable* tuningTable_ = nullptr;
+  ParamTable* sysGloTable_ = nullptr;
+  ParamTable* controllerTable_ = nullptr;
   ModuleBase* synthGlobal_ = nullptr;
   std::string productName_;
   std::string versionText_;
@@ -271,7 +287,7 @@ class PluginBase : public AudioEffectX {
   int32_t controllerSwitchEntry_ = -1;
   int32_t dummyEntry_ = -1;
   int32_t blockDepth_ = 0;
-  bool storedSettingsLoaded_ = false;
+  bool registryRead_ = false;
   double lastTempo_ = -1.0;  // beats per minute; audio thread
 
   std::atomic<int32_t> hostKind_{0};

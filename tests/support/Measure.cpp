@@ -1,0 +1,58 @@
+#include "support/Measure.h"
+
+#include <cmath>
+
+#include "plugin/AntiDenormal.h"
+
+namespace testsupport {
+
+float peak(const std::vector<float>& samples) {
+  float largest = 0.0f;
+  for (float s : samples) largest = std::fmax(largest, std::fabs(s));
+  return largest;
+}
+
+float rms(const std::vector<float>& samples) {
+  if (samples.empty()) return 0.0f;
+  double sum = 0.0;
+  for (float s : samples) sum += static_cast<double>(s) * s;
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
+}
+
+bool allFinite(const std::vector<float>& samples) {
+  for (float s : samples)
+    if (!std::isfinite(s)) return false;
+  return true;
+}
+
+bool silent(const std::vector<float>& samples) {
+  return peak(samples) < kSilence;
+}
+
+double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate) {
+  double first = -1.0;
+  double last = -1.0;
+  int crossings = 0;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i - 1] < 0.0f && samples[i] >= 0.0f) {
+      // Linear interpolation of the crossing between the two samples.
+      const double at = static_cast<double>(i - 1) +
+                        samples[i - 1] / static_cast<double>(samples[i - 1] - samples[i]);
+      if (first < 0.0) first = at;
+      last = at;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0.0;
+  return (crossings - 1) * sampleRate / (last - first);
+}
+
+bool isAntiDenormalRun(const float* samples, size_t count, size_t phase) {
+  AntiDenormal::fill();
+  const float* pattern = AntiDenormal::buffer();
+  for (size_t i = 0; i < count; ++i)
+    if (samples[i] != pattern[(i + phase) % AntiDenormal::kLength]) return false;
+  return true;
+}
+
+}  // namespace testsupport

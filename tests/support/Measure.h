@@ -1,0 +1,21 @@
+#pragma once
+// Measurements of rendered audio. Samples are 32-bit floats; rates in Hz.
+
+#include <cstddef>
+#include <vector>
+
+namespace testsupport {
+
+float peak(const std::vector<float>& samples);  // largest magnitude
+float rms(const std::vector<float>& samples);
+bool allFinite(const std::vector<float>& samples);
+// Largest magnitude below which a sample counts as silence: the anti-denormal pattern is 1e-7.
+constexpr float kSilence = 1e-6f;
+bool silent(const std::vector<float>& samples);
+// Fundamental estimated from rising zero crossings between the first and the last one; 0 when
+// fewer than two crossings.
+double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
+// True when samples[i] equals the anti-denormal pattern's value at (i + phase) % 512 for every i.
+bool isAntiDenormalRun(const float* samples, size_t count, size_t phase = 0);
+
+}  // namespace testsupport
