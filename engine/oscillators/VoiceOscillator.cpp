@@ -39,13 +39,15 @@ VoiceOscillator::VoiceOscillator() {
 void VoiceOscillator::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (adoptTable(tableCell, instrumentCount, kParamCount)) {
     ParamDesc* row = table_->row(0);
-    row[kVersion].defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
-    row[kOnOff].defineOnOff("S0 On/Off", 1);
-    row[kCent].defineNumeric("Cent", "cent", 0.0f, -100, 100, 0, 0, 0);
-    row[kOctave].defineNumeric("Octave", "", 0.0f, -2, 7, 0, 0, 0);
+    // clang-format off
+    row[kVersion] .defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+    row[kOnOff]   .defineOnOff  ("S0 On/Off", 1);
+    row[kCent]    .defineNumeric("Cent", "cent", 0.0f, -100, 100, 0, 0, 0);
+    row[kOctave]  .defineNumeric("Octave", "", 0.0f, -2, 7, 0, 0, 0);
     row[kSemitone].defineNumeric("Semitone", "", 0.0f, -11, 11, 0, 0, 0);
-    row[kTrack].defineOnOff("Track", 1);
-    row[kFreeRun].defineOnOff("FreeRun", 0);
+    row[kTrack]   .defineOnOff  ("Track", 1);
+    row[kFreeRun] .defineOnOff  ("FreeRun", 0);
+    // clang-format on
     table_->finalize();
   }
   // Readiness depends on the table as well as on the sources and the rate.
@@ -153,6 +155,9 @@ void VoiceOscillator::renderCopy(int32_t samples, int32_t copy) {
       phase += increment;
     }
   }
+  // The last step may leave the phase up to one increment past the cycle; the next sample would
+  // wrap it first, so wrapping here changes nothing but keeps the stored phase within 0..1024.
+  if (phase >= kTableSize) phase -= kTableSize;
   phases_[copy] = phase;
   bandOffsets_[copy] = bandOffset;
   bands_[copy] = band;

@@ -24,12 +24,14 @@ static_assert(sizeof WavetableOscillator::kRangeList - 1 == 5 * kRangeItemWidth,
 void WavetableOscillator::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (adoptTable(tableCell, instrumentCount, kParamCount)) {
     ParamDesc* row = table_->row(0);
+    // clang-format off
     row[kVersion].defineNumeric("Version", "", 0.0f, 200, 9900, 2, 300, 0);
-    row[kWave1].defineList("Wave 1", "", 0, 29, kWaveItemWidth, kSawtooth, kWaveList);
-    row[kRange1].defineList("Range 1", "", -2, 2, kRangeItemWidth, 0, kRangeList);
-    row[kWave2].defineList("Wave 2", "", 0, 29, kWaveItemWidth, kSquare1, kWaveList);
-    row[kRange2].defineList("Range 2", "", -2, 2, kRangeItemWidth, 0, kRangeList);
+    row[kWave1]  .defineList   ("Wave 1", "", 0, 29, kWaveItemWidth, kSawtooth, kWaveList);
+    row[kRange1] .defineList   ("Range 1", "", -2, 2, kRangeItemWidth, 0, kRangeList);
+    row[kWave2]  .defineList   ("Wave 2", "", 0, 29, kWaveItemWidth, kSquare1, kWaveList);
+    row[kRange2] .defineList   ("Range 2", "", -2, 2, kRangeItemWidth, 0, kRangeList);
     row[kBalance].defineNumeric("Balance", "0..100", 0.0f, 0, 100, 0, 50, 0);
+    // clang-format on
     table_->finalize();
   }
   changed(0, -1);
