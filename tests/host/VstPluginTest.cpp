@@ -1,7 +1,9 @@
 // The host library against the sine test instrument: loading by either entry name, refusals,
 // the host callback's answers, events with sample offsets, time information, chunks, and
 // calls without a plug-in.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstring>
@@ -69,6 +71,14 @@ TEST(VstPlugin, RefusalsLeaveNoEffectAndSayWhy) {
   VstPlugin missing;
   EXPECT_FALSE(missing.load(hosttest::scratchFolder() + "/absent.so"));
   EXPECT_NE(missing.error().find("cannot load"), std::string::npos);
+
+  // A real shared library without either entry: the sound file library this test links.
+  Dl_info where{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&sf_version_string), &where), 0);
+  VstPlugin noEntry;
+  EXPECT_FALSE(noEntry.load(where.dli_fname));
+  EXPECT_NE(noEntry.error().find("has no VSTPluginMain or main entry"), std::string::npos)
+      << noEntry.error();
 
   std::string text = hosttest::scratchFolder() + "/not-a-library.so";
   hosttest::writeFile(text, {'h', 'e', 'l', 'l', 'o'});
