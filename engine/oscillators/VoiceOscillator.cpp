@@ -30,6 +30,30 @@ float limitIncrement(float increment) {
   return increment;
 }
 
+// Adds `count` samples of one control step into `out` and returns the phase that follows. The
+// bend of the symmetry is compiled out for the common symmetry of exactly 1, where it would give
+// the same positions.
+template <bool kBent>
+double addStep(const float* table, double phase, double increment, float symmetry, float amplitude,
+               float* out, int32_t count) {
+  const double bentHalf = symmetry * kHalfTable;
+  const double secondSlope = 2.0 - symmetry;
+  for (int32_t j = 0; j < count; ++j) {
+    if (phase >= kTableSize) phase -= kTableSize;
+    double position = phase;
+    if constexpr (kBent)
+      position =
+          phase < kHalfTable ? symmetry * phase : bentHalf + secondSlope * (phase - kHalfTable);
+    const int32_t whole = static_cast<int32_t>(position);
+    const float fraction = static_cast<float>(position - whole);
+    const int32_t k = whole & kTableMask;
+    const float y = (1.0f - fraction) * table[k] + fraction * table[(k + 1) & kTableMask];
+    out[j] += y * amplitude;
+    phase += increment;
+  }
+  return phase;
+}
+
 }  // namespace
 
 VoiceOscillator::VoiceOscillator() {
@@ -139,21 +163,10 @@ void VoiceOscillator::renderCopy(int32_t samples, int32_t copy) {
     const double increment = limitIncrement(pitchFactor(pitch) * incrementBase);
     float symmetry = symmetryStream_[step];
     symmetry = std::isnan(symmetry) ? 1.0f : std::clamp(symmetry, kMinSymmetry, kMaxSymmetry);
-    const double bentHalf = symmetry * kHalfTable;
-    const double secondSlope = 2.0 - symmetry;
-
-    const int32_t end = std::min(start + kStepSamples, samples);
-    for (int32_t j = start; j < end; ++j) {
-      if (phase >= kTableSize) phase -= kTableSize;
-      const double bent =
-          phase < kHalfTable ? symmetry * phase : bentHalf + secondSlope * (phase - kHalfTable);
-      const int32_t whole = static_cast<int32_t>(bent);
-      const float fraction = static_cast<float>(bent - whole);
-      const int32_t k = whole & kTableMask;
-      const float y = (1.0f - fraction) * table[k] + fraction * table[(k + 1) & kTableMask];
-      out[j] += y * amplitude;
-      phase += increment;
-    }
+    const int32_t count = std::min(kStepSamples, samples - start);
+    phase = symmetry == 1.0f
+                ? addStep<false>(table, phase, increment, symmetry, amplitude, out + start, count)
+                : addStep<true>(table, phase, increment, symmetry, amplitude, out + start, count);
   }
   // The last step may leave the phase up to one increment past the cycle; the next sample would
   // wrap it first, so wrapping here changes nothing but keeps the stored phase within 0..1024.
