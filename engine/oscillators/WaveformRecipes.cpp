@@ -1,7 +1,6 @@
 #include "engine/oscillators/WaveformRecipes.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/oscillators/WaveformSet.h"
 #include "engine/oscillators/WavetableOscillator.h"
