@@ -15,7 +15,7 @@
 
 class IdleWorker {
  public:
-  static constexpr int32_t kPollMilliseconds = 20;
+  static constexpr int32_t kPollMilliseconds = 50;
 
   IdleWorker() = default;
   ~IdleWorker() { stop(); }

@@ -2,7 +2,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "settings/RegistryStore.h"
 #include "support/Measure.h"
@@ -151,7 +157,12 @@ TEST_F(PluginBinary, AnInstanceThatIsNeverClosed) {
   float* outputs[] = {left.data(), right.data()};
   effect->processReplacing(effect, nullptr, outputs, 256);
   EXPECT_TRUE(testsupport::isAntiDenormalRun(left.data(), 256));
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_ignore_object(effect->object);  // never closed, so never freed: that is the case
+#endif
   EXPECT_EQ(dlclose(library), 0);
+  // Long enough for a thread left behind in the unloaded code to wake up and fault here.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 TEST_F(PluginBinary, TheOutputCountsReachTheSettingsStoreAtClose) {

@@ -200,6 +200,29 @@ TEST_F(PluginLifecycle, BlocksNestAndTheOutermostUnblockEndsThem) {
   EXPECT_FALSE(hosted->isBlocked());
 }
 
+TEST_F(PluginLifecycle, ReloadingTheOutputConfigurationResetsModulesButKeepsTheCounts) {
+  PluginSetup setup = productSetup();
+  setup.outputSelectorCount = 2;
+  hosted.make(setup);
+  hosted->open();
+  GlobalSettings& global = hosted->globalSettings();
+  global.setValue(0, GlobalSettings::kStereoOuts, 2);
+  global.setValue(0, GlobalSettings::kMonoOuts, 1);
+  global.setValue(0, GlobalSettings::kVelCurve, 9);
+  hosted->instrumentSettings().setValue(0, InstrumentSettings::kProgram, 17);
+  hosted->instrumentSettings().setValue(0, InstrumentSettings::kEdited, 0);
+
+  hosted->reloadOutputConfig();
+  EXPECT_EQ(hosted->stereoOutputs(), 2);
+  EXPECT_EQ(hosted->monoOutputs(), 1);
+  EXPECT_EQ(hosted->outputTotal(), 5);
+  EXPECT_EQ(global.value(0, GlobalSettings::kStereoOuts), 2);
+  EXPECT_EQ(global.value(0, GlobalSettings::kMonoOuts), 1);
+  EXPECT_EQ(global.value(0, GlobalSettings::kVelCurve), 5);  // back to its default
+  EXPECT_EQ(hosted->instrumentSettings().value(0, InstrumentSettings::kProgram), 0);
+  EXPECT_EQ(hosted->instrumentSettings().value(0, InstrumentSettings::kEdited), 1);
+}
+
 // Sleeps of the blocking side are recorded and only yield, so the wait ends as soon as the
 // audio thread lets go.
 std::atomic<int> sleepsSeen{0};

@@ -1,0 +1,113 @@
+// The audio cycle allocates nothing: every path through processReplacing runs under a hook that
+// counts the allocations of the calling thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "TestPlugin.h"
+#include "platform/ManualClock.h"
+#include "support/ScratchConfig.h"
+
+namespace {
+thread_local bool countAllocations = false;
+std::atomic<int> allocationsSeen{0};
+
+void* allocate(std::size_t size) {
+  if (countAllocations) ++allocationsSeen;
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* block = allocate(size)) return block;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* block = allocate(size)) return block;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
+
+namespace {
+
+using plugintest::Hosted;
+using plugintest::productSetup;
+
+class RealTime : public ::testing::Test {
+ protected:
+  // Renders one block with the hook on; -> allocations made by it.
+  int renderCounted(int frames = 600) {
+    float* outputs[] = {left.data(), right.data()};
+    allocationsSeen = 0;
+    countAllocations = true;
+    hosted->processReplacing(nullptr, outputs, frames);
+    countAllocations = false;
+    return allocationsSeen.load();
+  }
+  testsupport::ScratchConfig config;
+  platform::ManualClock clock{5000};
+  Hosted<> hosted;
+  std::vector<float> left = std::vector<float>(600), right = std::vector<float>(600);
+};
+
+std::vector<int>* kept = nullptr;  // a global, so the allocation cannot be left out
+
+TEST_F(RealTime, TheHookSeesAllocations) {
+  allocationsSeen = 0;
+  countAllocations = true;
+  kept = new std::vector<int>(16);
+  countAllocations = false;
+  EXPECT_EQ(allocationsSeen.load(), 2);
+  delete kept;
+}
+
+TEST_F(RealTime, NoPathOfTheAudioCycleAllocates) {
+  hosted.host.productString = "Live 5.0";  // a known host: the first cycle configures outputs
+  hosted.host.time.tempo = 100.0;
+  hosted.make(productSetup());
+  hosted->resume();
+  hosted->tempos.reserve(8);
+  hosted->instrumentFake.midi.reserve(8);
+
+  EXPECT_EQ(renderCounted(), 0) << "first cycle: output configuration, tempo";
+  EXPECT_EQ(hosted->idleQueue().size(), 1);  // the configuration's notification
+
+  hosted.host.time.tempo = 132.0;
+  hosted->postAudio(PluginMessage::kSelectProgram, 0, 3);  // handed on to idleQueue
+  PluginMessage note;
+  note.code = PluginMessage::kEditorNote;
+  note.extra = PluginMessage::packMidi(0x90, 64, 90);
+  hosted->audioQueue().push(note);
+  hosted->postAudio(PluginMessage::kResetSound, 0, 0);
+  EXPECT_EQ(renderCounted(), 0) << "messages and a tempo change";
+  EXPECT_EQ(hosted->tempos.size(), 2u);
+  EXPECT_EQ(hosted->instrumentFake.midi.size(), 1u);
+
+  clock.advance(300);
+  EXPECT_EQ(renderCounted(1), 0) << "asking for idle work";
+
+  hosted->blockAudio(0);
+  EXPECT_EQ(renderCounted(), 0) << "blocked";
+  hosted->unblockAudio();
+}
+
+}  // namespace
