@@ -1,5 +1,6 @@
 #include "engine/effects/Distortion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/EngineConstants.h"
@@ -125,17 +126,20 @@ void Distortion::processModula(const float* in, float* out, int32_t samples) {
   float amplitude = amplitude_;
   float step = amplitudeStep_;
   float target = amplitudeTarget_;
-  float k = 0.0f;
-  for (int32_t i = 0; i < samples; ++i) {
-    if ((i & (kControlStepSamples - 1)) == 0) {
-      target = *levelEntry++;
-      step = (target - amplitude) * kStepFraction;
-      k = std::sqrt(std::sqrt(clampStrength(*strengthEntry++)));
+  // One stream entry per control step; the level ramps towards it over the step's 8 samples.
+  for (int32_t start = 0; start < samples; start += kControlStepSamples) {
+    target = *levelEntry++;
+    step = (target - amplitude) * kStepFraction;
+    const float k = std::sqrt(std::sqrt(clampStrength(*strengthEntry++)));
+    const float dry = 1.0f - k;
+    const float knee = kHardKnee - k;
+    const float ceiling = kHardCeiling * k;
+    const int32_t end = std::min(start + kControlStepSamples, samples);
+    for (int32_t i = start; i < end; ++i) {
+      amplitude += step;
+      const float x = in[i];
+      emit<kReplace>(out + i, (x * dry + x / (std::fabs(x) + knee) * ceiling) * amplitude);
     }
-    amplitude += step;
-    const float x = in[i];
-    const float shaped = x * (1.0f - k) + x / (std::fabs(x) + (kHardKnee - k)) * k * kHardCeiling;
-    emit<kReplace>(out + i, shaped * amplitude);
   }
   amplitude_ = amplitude;
   amplitudeStep_ = step;
