@@ -46,14 +46,20 @@ OrbexVoice::OrbexVoice() {
   setModule(kDistortion, &distortion_);
   setModule(kFilter, &filter_);
 
-  setSource(SynGloIns::kNoteLog, &noteLog_, true);
-  setSource(SynGloIns::kNoteLinear, &noteLinear_, true);
-  setSource(SynGloIns::kVelocity, &velocity_, true);
-  setSource(SynGloIns::kPolyAftertouch, &polyAftertouch_, true);
-  setSource(SynGloIns::kAmpEnvelopeSource, &generators_[kAmpGenerator].value, false);
-  setSource(SynGloIns::kFilterEnvelopeSource, &generators_[kFilterGenerator].value, false);
-  setSource(SynGloIns::kLfo1Source, &generators_[kLfo1Generator].value, false);
-  setSource(SynGloIns::kConstantSource, &constantSource_, true);
+  const struct {
+    int32_t source;
+    const float* value;
+  } ownSources[] = {
+      {SynGloIns::kNoteLog, &noteLog_},
+      {SynGloIns::kNoteLinear, &noteLinear_},
+      {SynGloIns::kVelocity, &velocity_},
+      {SynGloIns::kPolyAftertouch, &polyAftertouch_},
+      {SynGloIns::kAmpEnvelopeSource, &generators_[kAmpGenerator].value},
+      {SynGloIns::kFilterEnvelopeSource, &generators_[kFilterGenerator].value},
+      {SynGloIns::kLfo1Source, &generators_[kLfo1Generator].value},
+      {SynGloIns::kConstantSource, &constantSource_},
+  };
+  for (const auto& own : ownSources) setSource(own.source, own.value, isStaticSource(own.source));
   for (int32_t d = 0; d < SynGloIns::kDestinationCount; ++d)
     setDestination(d, &destinations_[d], isAdditiveDestination(d));
 
@@ -122,7 +128,8 @@ void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen,
   if (!engine) return;
   // Glide learns the instrument's previous note here once the glide module exists.
   for (int32_t k = 0; k < InstrumentEngine::kControllerCount; ++k)
-    setSource(SynGloIns::kMonoAftertouch + k, engine->controllerSource(k), true);
+    setSource(SynGloIns::kMonoAftertouch + k, engine->controllerSource(k),
+              isStaticSource(SynGloIns::kMonoAftertouch + k));
 
   VoiceBase::noteOn(instrument, event, stolen, legato);
   const ParamDesc* p = routeParams_;
@@ -148,7 +155,9 @@ void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen,
 }
 
 bool OrbexVoice::render(float*, float*, int32_t samples) {
-  if (!instrument_ || !routeParams_ || samples <= 0) return ampEnvelope_.isIdle();
+  // A voice without its instrument or parameters cannot sound: it is finished.
+  if (!instrument_ || !routeParams_) return true;
+  if (samples <= 0) return ampEnvelope_.isIdle();
   samples = std::min(samples, kMaxChunkSamples);
   controlPass(samples);
   audioPass(samples);

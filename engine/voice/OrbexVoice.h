@@ -86,7 +86,8 @@ class OrbexVoice : public VoiceBase {
             float* const* streams);
 
   void noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) override;
-  // Control pass, then audio pass; true when the amplitude envelope has ended.
+  // Control pass, then audio pass; true when the amplitude envelope has ended (or the voice
+  // has no note it can play).
   bool render(float* outL, float* outR, int32_t samples) override;
   // Amounts of routes 1..4 (i = 0..3); the first two are also destinations 10 and 11.
   float* routeAmount(int32_t route) override;
