@@ -74,6 +74,10 @@ class InstrumentEngine : public ModuleHost {
   // All notes off, then reset.
   virtual void panic();
   virtual void handleMidiEvent(const QueuedMidiEvent& event);
+  // The same for three MIDI bytes (messages the plug-in delivers at the block start).
+  void handleMidiEvent(uint8_t status, uint8_t data1, uint8_t data2) {
+    handleMidiEvent(QueuedMidiEvent{0, status, data1, data2});
+  }
   virtual void controlChange(int32_t number, int32_t value);
   virtual void prepareControllers(int32_t samples);
   virtual void resetControllerSteps() { controllerStep_ = 0; }
