@@ -1,0 +1,88 @@
+// The render path allocates nothing: this test program's operator new counts the allocations
+// made on a thread while that thread has counting switched on.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "EngineHarness.h"
+
+namespace {
+
+thread_local bool countAllocations = false;
+std::atomic<int32_t> allocationCount{0};
+
+void* allocate(std::size_t size) {
+  if (countAllocations) allocationCount.fetch_add(1);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return allocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
+  EngineHarness h(44100.0f);
+  h.calls.reserve(4096);
+  h.programRequests.reserve(64);
+  h.bankRequests.reserve(64);
+  h.controllersSeen.reserve(4096);
+  h.systemMessages.reserve(64);
+  std::vector<float> left, right;
+  left.reserve(4096);
+  right.reserve(4096);
+
+  // The hook sees an allocation made while counting.
+  countAllocations = true;
+  void* probe = ::operator new(16);
+  countAllocations = false;
+  ::operator delete(probe);
+  ASSERT_EQ(allocationCount.load(), 1);
+
+  allocationCount = 0;
+  countAllocations = true;
+  for (int32_t round = 0; round < 6; ++round) {
+    for (int32_t n = 0; n < 30; ++n) h.noteOn(30 + (n * 5 + round) % 70, 100, n * 7);  // steals
+    h.controller(1, 20 * round);
+    h.controller(64, round % 2 ? 0 : 127);
+    h.pitchBend(3000 * round);
+    h.queue(0, 0xA0, 40, 90);
+    h.queue(0, 0xC0, static_cast<uint8_t>(round), 0);
+    h.renderBlock(1300, left, right);  // chunks of 512, 512, 276
+    for (int32_t n = 0; n < 30; n += 3) h.noteOff(30 + (n * 5 + round) % 70, n);
+    h.renderBlock(777, left, right);
+  }
+  h.instrument().setPolyphony(1);
+  h.noteOn(60, 100);
+  h.noteOn(64, 100, 10);
+  h.noteOff(64, 20);
+  h.renderBlock(256, left, right);
+  countAllocations = false;
+  EXPECT_EQ(allocationCount.load(), 0);
+  EXPECT_GT(h.instrument().voicesInUse(), 0);
+}
+
+}  // namespace
