@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/modulators/LfoPhaseSync.h"
 #include "engine/voice/PluginServices.h"
 #include "engine/voice/VoiceBase.h"
 
@@ -60,7 +61,16 @@ bool InstrumentEngine::songPosition(int32_t& samplesPerBar, int32_t& position) {
   return playing;
 }
 
-void InstrumentEngine::syncLfoPhases() {}
+// While the host plays, each tempo-synced shared phase moves to the tempo grid's phase nearest
+// to where it stands; otherwise the phases run freely.
+void InstrumentEngine::syncLfoPhases() {
+  int32_t samplesPerBar = 0;
+  int32_t position = 0;
+  if (!songPosition(samplesPerBar, position)) return;
+  for (int32_t k = 0; k < kSharedLfoPhases; ++k)
+    if (lfoSynced_[k] && lfoIncrements_[k] > 0.0)
+      lfoPhases_[k] = alignedLfoPhase(lfoPhases_[k], lfoIncrements_[k], samplesPerBar, position);
+}
 
 double InstrumentEngine::sharedLfoPhase(int32_t k) const {
   return lfoPhases_[std::clamp(k, 0, kSharedLfoPhases - 1)];

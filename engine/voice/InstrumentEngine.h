@@ -57,8 +57,8 @@ class InstrumentEngine : public ModuleHost {
   virtual void advanceLfoPhases(int32_t samples);
   // Asks the plug-in for the transport; the position includes the render position in the block.
   virtual bool songPosition(int32_t& samplesPerBar, int32_t& position);
-  // Aligns the tempo-synced shared phases to the song position at a note-on. The alignment
-  // arrives with the LFO work; until then the phases run freely.
+  // At a note-on while the host plays: moves each tempo-synced shared phase to the nearest
+  // phase the song position's tempo grid allows (whole bars apart).
   virtual void syncLfoPhases();
 
   // Audio thread. Sorted by offset (equal offsets keep their order); beyond 256 queued events

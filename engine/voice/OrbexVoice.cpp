@@ -39,8 +39,12 @@ constexpr bool isAdditiveDestination(int32_t destination) {
 }  // namespace
 
 OrbexVoice::OrbexVoice() {
+  setModule(kLfo1, &lfos_[0]);
+  setModule(kLfo2, &lfos_[1]);
+  setModule(kLfo3, &lfos_[2]);
   setModule(kAmpEnvelope, &ampEnvelope_);
   setModule(kFilterEnvelope, &filterEnvelope_);
+  setModule(kGlide, &glide_);
   setModule(kOscillator1, &oscillator1_);
   setModule(kOscillator2, &oscillator2_);
   setModule(kDistortion, &distortion_);
@@ -68,6 +72,12 @@ OrbexVoice::OrbexVoice() {
   filterEnvelope_.setOutputs(&generators_[kFilterGenerator].value,
                              &generators_[kFilterGenerator].increment,
                              &generators_[kFilterGenerator].count);
+  glide_.setOutputs(&generators_[kGlideGenerator].value, &generators_[kGlideGenerator].increment,
+                    &generators_[kGlideGenerator].count);
+  for (int32_t k = 0; k < 3; ++k) {
+    GeneratorOutput& out = generators_[kLfo1Generator + k];
+    lfos_[k].setOutputs(&out.value, &out.increment, &out.count);
+  }
 }
 
 void OrbexVoice::init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wave1,
@@ -78,6 +88,7 @@ void OrbexVoice::init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wav
     streams_[s] = streams[s];
   }
   setContext(plugin, synGlo, snapshot_, destinations_, static_cast<int32_t>(sizeof destinations_));
+  for (VoiceLfo& lfo : lfos_) lfo.setRandomSource(&OrbexVoice::drawRandom, plugin);
   oscillator1_.setRandomSource(&OrbexVoice::drawRandom, plugin);
   oscillator2_.setRandomSource(&OrbexVoice::drawRandom, plugin);
   oscillator1_.setSources(wave1, streams_[kAmplitude1Stream], streams_[kPitch1Stream],
@@ -126,7 +137,8 @@ void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen,
   if (!plugin_ || !synGlo_) return;
   InstrumentEngine* engine = plugin_->instrument(instrument);
   if (!engine) return;
-  // Glide learns the instrument's previous note here once the glide module exists.
+  if (engine->lastNote() != -1)
+    glide_.setPreviousNote(instrument, engine->lastNote(), !engine->voiceCounters().onlyHeldNote);
   for (int32_t k = 0; k < InstrumentEngine::kControllerCount; ++k)
     setSource(SynGloIns::kMonoAftertouch + k, engine->controllerSource(k),
               isStaticSource(SynGloIns::kMonoAftertouch + k));
@@ -135,7 +147,9 @@ void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen,
   const ParamDesc* p = routeParams_;
   if (!p) return;
   if (!p[SynGloIns::kDmWheel].isOn()) pitchBendDepth_ = 0.0f;
-  // The "LFO n Mono " switches set the voice LFOs to the shared phases once the LFOs exist.
+  // A "mono" LFO follows the instrument's shared phase instead of its own start.
+  for (int32_t k = 0; k < 3; ++k)
+    if (p[SynGloIns::kLfo0Mono + k].isOn()) lfos_[k].setPhase(engine->sharedLfoPhase(k));
   buildRoutes(SynGloIns::kModSource, SynGloIns::kModDestination, SynGloIns::kModulationDepth1,
               SynGloIns::kEvaluatedRoutes, 2);
 
@@ -275,16 +289,16 @@ void OrbexVoice::advanceGenerators(int32_t steps) {
   for (int32_t g : {kAmpGenerator, kGlideGenerator, kFilterGenerator, kLfo1Generator})
     if (generators_[g].count < kNeverCount) generators_[g].count -= steps;
   if (generators_[kAmpGenerator].count < 1) ampEnvelope_.nextSegment();
-  if (generators_[kGlideGenerator].count < 1 && glide_) glide_->nextSegment();
+  if (generators_[kGlideGenerator].count < 1) glide_.nextSegment();
   if (generators_[kFilterGenerator].count < 1) filterEnvelope_.nextSegment();
-  ControlSource* lfo = lfos_[0];
-  if (lfo) {
-    const float speed = destinations_[SynGloIns::kLfo1Speed];
-    if (generators_[kLfo1Generator].count < 1) {
-      lfo->setSpeedModulation(std::clamp(speed, -2.0f, 2.0f));
-      lfo->nextSegment();
-    }
-    // Re-timing a running LFO 1 segment for a new speed arrives with the LFO work.
+  // "LFO 1 Speed" takes effect at the end of a span, or re-times the running one.
+  VoiceLfo& lfo = lfos_[0];
+  const float speed = destinations_[SynGloIns::kLfo1Speed];
+  if (generators_[kLfo1Generator].count < 1) {
+    lfo.setSpeedModulation(std::clamp(speed, -2.0f, 2.0f));
+    lfo.nextSegment();
+  } else if (lfo.speedModulation() != speed) {
+    lfo.setSpeed(speed);
   }
 }
 

@@ -21,6 +21,8 @@
 #include "engine/effects/Distortion.h"
 #include "engine/filter/VoiceFilter.h"
 #include "engine/modulators/Envelope.h"
+#include "engine/modulators/Glide.h"
+#include "engine/modulators/VoiceLfo.h"
 #include "engine/oscillators/VoiceOscillator.h"
 #include "engine/voice/SynGloIns.h"
 #include "engine/voice/VoiceBase.h"
@@ -97,6 +99,9 @@ class OrbexVoice : public VoiceBase {
   VoiceOscillator& oscillator(int32_t which) { return which == 0 ? oscillator1_ : oscillator2_; }
   Distortion& distortion() { return distortion_; }
   VoiceFilter& filter() { return filter_; }
+  // LFO 1..3 (which = 0..2, clamped) and the glide.
+  VoiceLfo& lfo(int32_t which) { return lfos_[which <= 0 ? 0 : which >= 2 ? 2 : which]; }
+  Glide& glide() { return glide_; }
 
   // State, for the plug-in and tests.
   float destination(int32_t index) const;
@@ -128,10 +133,9 @@ class OrbexVoice : public VoiceBase {
   VoiceOscillator oscillator2_;
   Distortion distortion_;
   VoiceFilter filter_;
-  // The LFO and glide work adds the VoiceLfo and Glide modules (indices 0..2 and 5); until
-  // then these stay empty, their outputs hold 0 and never limit the step batches.
-  ControlSource* lfos_[3] = {};
-  ControlSource* glide_ = nullptr;
+  // LFO 2 and 3 take notes and parameters, but the voice never advances or reads them.
+  VoiceLfo lfos_[3];
+  Glide glide_;
 
   GeneratorOutput generators_[kGeneratorCount];
   float* streams_[kStreamCount] = {};
