@@ -98,14 +98,16 @@ bool ModuleFiles::loadFile(ModuleBase* module, int32_t instrument, const char* p
   // The size word is checked before anything is allocated for it; the file must then hold
   // every byte it claims.
   if (size < 1 || size > static_cast<uint32_t>(kMaxFileRecordSize)) return false;
-  std::vector<uint8_t> record(size + 1, 0);
-  std::memcpy(record.data(), header, std::min<size_t>(size, kWordPairSize));
+  // A size below the two words read (it loads no entries) still keeps them in the buffer.
+  const size_t held = std::max<size_t>(size, kWordPairSize);
+  std::vector<uint8_t> record(held + 1, 0);
+  std::memcpy(record.data(), header, kWordPairSize);
   if (size > kWordPairSize) {
     const int32_t rest = static_cast<int32_t>(size - kWordPairSize);
     if (file.read(record.data() + kWordPairSize, rest) != rest) return false;
   }
   file.close();
-  return loadRecord(module, instrument, record.data(), size);
+  return loadRecord(module, instrument, record.data(), held);
 }
 
 bool ModuleFiles::loadRecord(ModuleBase* module, int32_t instrument, const uint8_t* record,

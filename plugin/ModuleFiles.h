@@ -21,19 +21,18 @@
 // remember their folder under "<product>_MOD_<name>". Before each dialog the default-directory
 // value "<product>Mod_<name>" is created when missing and the plug-in's directory is known.
 //
-// Wiring into the plug-in (a few lines in PluginBase):
-//   1. Implement ModuleFiles::Owner, e.g. privately in PluginBase:
-//        void holdAudioForLoad(int32_t i) override  { blockAudio(i); }   // load lock
-//        void releaseAudioAfterLoad() override      { unblockAudio(); }
-//        void moduleValuesChanged(int32_t i) override { <re-publish host values>;
-//                                                       refreshInstrument(i); }
-//        void refreshModuleEditor() override        { refreshEditor(); }
-//        std::string moduleFilesPluginDirectory() override { return libraryFolder(); }
-//        uintptr_t moduleFilesOwnerWindow() override { return <editor frame window or 0>; }
-//   2. Own one:  ModuleFiles moduleFiles_{*this, productName};   // "Orbex"
-//   3. Forward:  bool PluginBase::moduleFileCommand(ModuleBase* m, int32_t i,
-//                    ModuleFileCommand c, const char* n) { return moduleFiles_.moduleFileCommand(m,
-//                    i, c, n); }
+// Wiring into the plug-in (PluginBase stays the ModuleFileHost the modules know):
+//   1. Derive PluginBase (privately is enough) from ModuleFiles::Owner and implement it:
+//        holdAudioForLoad(i)         -> blockAudio(i)            (the load lock; calls nest)
+//        releaseAudioAfterLoad()     -> unblockAudio()
+//        moduleValuesChanged(i)      -> re-publish the host parameter values, then
+//                                       refreshInstrument(i)
+//        refreshModuleEditor()       -> refreshEditor()
+//        moduleFilesPluginDirectory  -> libraryFolder()          (optional; known after resume)
+//        moduleFilesOwnerWindow      -> the editor frame's window, 0 without one (optional)
+//   2. Own one after the members it may call:  ModuleFiles moduleFiles_{*this, "Orbex"};
+//   3. PluginBase::moduleFileCommand(module, instrument, command, name) returns
+//        moduleFiles_.moduleFileCommand(module, instrument, command, name).
 //
 // Thread: the user-interface thread. The load lock is held only around the reading of the
 // record into the module, never during file I/O or a dialog.
