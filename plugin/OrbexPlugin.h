@@ -1,28 +1,34 @@
 #pragma once
 // The product: one instrument of 24 voices on the framework plug-in object. It adds the
-// synthesizer's own objects, registers its modules in the fixed group order that chunks and
-// bank files follow, and sets the instrument defaults.
+// synthesizer's own objects (two wavetable oscillator modules, the instrument with its chorus,
+// the synth-global module, 24 voices and three audio buses), registers its modules in the fixed
+// group order that chunks and bank files follow, and sets the instrument defaults.
 //
 // Threads and lifecycle as in PluginBase.
 
 #include <cstdint>
 
+#include "engine/oscillators/WavetableOscillator.h"
+#include "engine/voice/OrbexInstrument.h"
+#include "engine/voice/OrbexVoice.h"
+#include "engine/voice/SynGloIns.h"
 #include "plugin/PluginBase.h"
 
 class OrbexPlugin : public PluginBase {
  public:
   static constexpr int32_t kInstrumentCount = 1;
-  static constexpr int32_t kVoiceCount = 24;
+  static constexpr int32_t kVoiceCount = OrbexInstrument::kVoices;
   static constexpr int32_t kProgramCount = 128;
   static constexpr int32_t kHostParamTableSize = 97;
   static constexpr int32_t kVisibleParamCount = 60;
   static constexpr int32_t kParamsPerInstrument = 256;
   static constexpr int32_t kControllerSwitchEntry = 64;
   static constexpr int32_t kDummyEntry = 61;
-  static constexpr int32_t kVoiceStreamCount = 11;  // parameter streams every voice shares
   static constexpr const char* kProductName = "Orbex";
   static constexpr const char* kVersion = "2.2.2";
 
+  // The three audio buses of 512 samples: oscillators into distortion into filter; the filter
+  // bus sums the voices and feeds the chorus.
   enum Bus { kOscillatorBus, kDistortionBus, kFilterBus, kBusCount };
 
   // The construction parameters of the product.
@@ -35,11 +41,33 @@ class OrbexPlugin : public PluginBase {
   void initInstrumentDefaults() override;
 
   float* bus(Bus which) { return buses_[which]; }
+  OrbexInstrument& orbexInstrument() { return instrument_; }
+  SynGloIns& synGloIns() { return synGlo_; }
+  WavetableOscillator& wavetable(int32_t which) { return which == 0 ? wavetable1_ : wavetable2_; }
+  OrbexVoice& orbexVoice(int32_t index) { return voices_[index]; }
 
  private:
-  // Registers the module groups, shared buses and instrument routes, and connects the voices
-  // and the instrument. From open.
-  void buildSynth();
+  // The groups that buses and routes name.
+  struct SynthGroups {
+    int32_t chorus = -1;
+    int32_t ampEnvelope = -1;
+    int32_t filterEnvelope = -1;
+    int32_t pitch1 = -1;
+    int32_t pitch2 = -1;
+    int32_t distortion = -1;
+    int32_t filter = -1;
+  };
 
+  // Wires the voices, registers the module groups, shared buses and instrument routes, and
+  // connects the instrument. From open.
+  void buildSynth();
+  SynthGroups registerGroups();
+
+  // Constructed in this order, destroyed in reverse (voices from the last to the first).
+  WavetableOscillator wavetable1_;
+  WavetableOscillator wavetable2_;
+  OrbexInstrument instrument_;
+  SynGloIns synGlo_;
+  OrbexVoice voices_[kVoiceCount];
   float buses_[kBusCount][kBusLength] = {};
 };

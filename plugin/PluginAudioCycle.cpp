@@ -107,8 +107,8 @@ void PluginBase::renderCycle(float** outputs, VstInt32 frames) {
     const int32_t left = o < stereo ? 2 * o : stereo + o;
     const int32_t right = o < stereo ? 2 * o + 1 : left;
     if (o < 0 || right >= outputCount || !outputs[left] || !outputs[right]) continue;
-    if (InstrumentLink* link = instruments_[i])
-      link->processBlock(outputs[left], outputs[right], frames);
+    if (InstrumentEngine* engine = instruments_[i])
+      engine->processBlock(outputs[left], outputs[right], frames);
   }
   sampleCounter_.fetch_add(frames, std::memory_order_relaxed);
 

@@ -37,7 +37,8 @@ PluginBase::PluginBase(const PluginSetup& setup)
       sysGlo_(setup.settingsName),
       globalSettings_(setup.outputSelectorCount),
       instrumentSettings_(setup.programCount, setup.outputSelectorCount),
-      controllerAssignment_(this, setup.settingsName) {
+      controllerAssignment_(this, setup.settingsName),
+      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0, this) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
   loadingCounter_ = 1;
@@ -88,8 +89,8 @@ bool PluginBase::allocateOpenArrays() {
   hostParamLinks_.reset(new (std::nothrow) HostParamLinks[tableSize]());
   if (!hostParams_ || !hostParamLinks_) return false;
   chunkBuffers_.reset(new (std::nothrow) ChunkBuffer[setup_.chunkBufferCount]());
-  voices_.reset(new (std::nothrow) VoiceLink*[setup_.voiceCount]());
-  instruments_.reset(new (std::nothrow) InstrumentLink*[setup_.instrumentCount]());
+  voices_.reset(new (std::nothrow) VoiceBase*[setup_.voiceCount]());
+  instruments_.reset(new (std::nothrow) InstrumentEngine*[setup_.instrumentCount]());
   return isOpenComplete();
 }
 
@@ -285,7 +286,7 @@ void PluginBase::waitForCycleEnd() {
   while (inCycle_.load()) Clock::sleep(kBlockPollMilliseconds);
 }
 
-void PluginBase::blockAudio(int32_t /*instrument*/) {
+void PluginBase::blockAudio(int32_t instrument) {
   if (blockDepth_++ == 0) {
     blockHeld_.store(blocked_.load());
     if (!blockHeld_.load()) {
@@ -294,7 +295,7 @@ void PluginBase::blockAudio(int32_t /*instrument*/) {
       waitForCycleEnd();
     }
   }
-  // The instrument's voice slots are freed here once the voice pool is wired in.
+  voicePool_.freeInstrument(clampInstrument(instrument));
 }
 
 void PluginBase::unblockAudio() {
@@ -304,23 +305,26 @@ void PluginBase::unblockAudio() {
 
 // ---- Instruments and voices ----
 
-InstrumentLink* PluginBase::instrument(int32_t index) const {
-  if (!instruments_) return nullptr;
+int32_t PluginBase::clampInstrument(int32_t index) const {
   const int32_t last = setup_.instrumentCount - 1;
-  return instruments_[index < 0 ? 0 : index > last ? last : index];
+  return index < 0 ? 0 : index > last ? last : index;
 }
 
-VoiceLink* PluginBase::voice(int32_t index) const {
-  if (!voices_ || index < 0 || index >= setup_.voiceCount) return nullptr;
-  return voices_[index];
+InstrumentEngine* PluginBase::instrument(int32_t index) {
+  return instruments_ ? instruments_[clampInstrument(index)] : nullptr;
 }
 
-void PluginBase::setInstrument(int32_t index, InstrumentLink* link) {
-  if (instruments_ && index >= 0 && index < setup_.instrumentCount) instruments_[index] = link;
+VoiceBase* PluginBase::voice(int32_t slot) {
+  if (!voices_ || slot < 0 || slot >= setup_.voiceCount) return nullptr;
+  return voices_[slot];
 }
 
-void PluginBase::setVoice(int32_t index, VoiceLink* link) {
-  if (voices_ && index >= 0 && index < setup_.voiceCount) voices_[index] = link;
+void PluginBase::setInstrument(int32_t index, InstrumentEngine* engine) {
+  if (instruments_ && index >= 0 && index < setup_.instrumentCount) instruments_[index] = engine;
+}
+
+void PluginBase::setVoice(int32_t index, VoiceBase* voice) {
+  if (voices_ && index >= 0 && index < setup_.voiceCount) voices_[index] = voice;
 }
 
 // ---- Registry forwarding ----

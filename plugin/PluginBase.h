@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/voice/InstrumentEngine.h"
+#include "engine/voice/PluginServices.h"
+#include "engine/voice/VoiceBase.h"
+#include "engine/voice/VoicePool.h"
 #include "modules/ModuleBase.h"
 #include "modules/ModuleFileHost.h"
 #include "modules/NoteEvent.h"
@@ -29,12 +33,10 @@
 #include "plugin/ChunkBuffer.h"
 #include "plugin/HostParamEntry.h"
 #include "plugin/IdleWorker.h"
-#include "plugin/InstrumentLink.h"
 #include "plugin/MessageQueue.h"
 #include "plugin/ModuleRegistry.h"
 #include "plugin/PluginMessage.h"
 #include "plugin/RandomGenerator.h"
-#include "plugin/VoiceLink.h"
 #include "settings/ControllerAssignment.h"
 #include "settings/GlobalSettings.h"
 #include "settings/InstrumentSettings.h"
@@ -60,7 +62,7 @@ struct PluginSetup {
   const char* identifierList = "";  // four-character ids accepted in chunks and preset files
 };
 
-class PluginBase : public AudioEffectX, public ModuleFileHost {
+class PluginBase : public AudioEffectX, public ModuleFileHost, public PluginServices {
  public:
   static constexpr int32_t kMaxHostParamTableSize = 1023;
   static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
@@ -89,6 +91,10 @@ class PluginBase : public AudioEffectX, public ModuleFileHost {
   // Replacing: connected outputs get the anti-denormal pattern, then the instruments' sound.
   void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
   VstInt32 fxIdle() override;
+  // MIDI of the coming block: each event goes, with its offset, to the event queue of every
+  // instrument that listens on its channel (system messages to instrument 0). Dropped while the
+  // audio cycle is blocked. -> 1.
+  VstInt32 processEvents(VstEvents* events) override;
 
   // ---- Identity (any time, before open too) ----
   VstPlugCategory getPlugCategory() override;
@@ -107,6 +113,11 @@ class PluginBase : public AudioEffectX, public ModuleFileHost {
   virtual void idle();
   virtual void detectHost();
   virtual void initSharedBuffers();
+  // A note through the global settings' keyboard parameter: queued for the instrument's next
+  // cycle. User-interface thread.
+  virtual void playEditorNote(int32_t instrument, const NoteEvent& event);
+  // Starts the slot's voice for the note it was assigned. Audio thread.
+  virtual void startVoice(int32_t instrument, int32_t slot, bool stolen);
   virtual bool selectBank(int32_t instrument, int32_t bank);
   virtual bool selectProgram(int32_t instrument, int32_t program);
   virtual void scanPresets();
@@ -119,7 +130,6 @@ class PluginBase : public AudioEffectX, public ModuleFileHost {
   virtual bool command(int32_t code, int32_t instrument, int32_t value, void* data);
   virtual void refreshEditor() {}
   virtual void parameterChanged(int32_t instrument, ModuleBase* module, int32_t parameter);
-  virtual void releaseHeldVoices(int32_t instrument);
   virtual void oncePerSecond() {}
   virtual void initInstruments();
   virtual void initInstrument(int32_t /*instrument*/) {}
@@ -159,10 +169,32 @@ class PluginBase : public AudioEffectX, public ModuleFileHost {
   // the audio thread.
   void resetSound();
 
-  // ---- Services to the product, the engine and tests ----
+  // ---- Services to the engine (audio thread unless noted; see PluginServices) ----
+  bool acceptsNote(int32_t instrument, int32_t channel, int32_t note, int32_t velocity) override;
+  void noteOn(int32_t instrument, const NoteEvent& event) override;
+  void noteOff(int32_t instrument, const NoteEvent& event) override;
+  void freeVoice(int32_t slot) override;
+  void releaseHeldVoices(int32_t instrument) override;
+  VoicePool& voicePool() override { return voicePool_; }
+  // Null outside 0 .. voice count - 1 or before open.
+  VoiceBase* voice(int32_t slot) override;
   // Index clamped to the instruments (negative: 0); null when that slot holds none.
-  InstrumentLink* instrument(int32_t index) const;
-  VoiceLink* voice(int32_t index) const;
+  InstrumentEngine* instrument(int32_t index) override;
+  void programChangeRequest(int32_t instrument, int32_t program) override;
+  void bankSelectRequest(int32_t instrument, int32_t bank) override;
+  void controllerIntake(uint8_t status, uint8_t data1, uint8_t data2) override;
+  void systemMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
+  int32_t pitchBendAmount(int32_t instrument) override;
+  void setPitchBendAmount(int32_t instrument, int32_t semitones) override;
+  float velocityCurve() override;
+  float globalPitchOffset() override;
+  int32_t random15() override { return random_.next(); }
+  uint32_t milliseconds() override;
+  void sleepMilliseconds(uint32_t milliseconds) override;
+  // True when the instrument (clamped) receives the channel (clamped to 0..15).
+  bool listensOn(int32_t channel, int32_t instrument);
+
+  // ---- Services to the product and tests ----
   RandomGenerator& random() { return random_; }
   SysGlo& systemGlobal() { return sysGlo_; }
   GlobalSettings& globalSettings() { return globalSettings_; }
@@ -216,8 +248,10 @@ class PluginBase : public AudioEffectX, public ModuleFileHost {
   void readHostTime();
   void rememberSetChunkTime();
 
-  void setInstrument(int32_t index, InstrumentLink* link);
-  void setVoice(int32_t index, VoiceLink* link);
+  void setInstrument(int32_t index, InstrumentEngine* engine);
+  void setVoice(int32_t index, VoiceBase* voice);
+  void routeEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2);
+  int32_t clampInstrument(int32_t index) const;
   void setSynthGlobal(ModuleBase* module) { synthGlobal_ = module; }
   void setSpecialEntries(int32_t controllerSwitch, int32_t dummyEntry) {
     controllerSwitchEntry_ = controllerSwitch;
@@ -262,6 +296,7 @@ class PluginBase : public AudioEffectX, public ModuleFileHost {
   PresetFileList programList_;
   ParamDesc dummy_;
   RandomGenerator random_;
+  VoicePool voicePool_;
   ModuleRegistry registry_;
   IdleWorker idleWorker_;
 
@@ -269,8 +304,8 @@ class PluginBase : public AudioEffectX, public ModuleFileHost {
   std::unique_ptr<HostParamEntry[]> hostParams_;
   std::unique_ptr<HostParamLinks[]> hostParamLinks_;
   std::unique_ptr<ChunkBuffer[]> chunkBuffers_;
-  std::unique_ptr<VoiceLink*[]> voices_;
-  std::unique_ptr<InstrumentLink*[]> instruments_;
+  std::unique_ptr<VoiceBase*[]> voices_;
+  std::unique_ptr<InstrumentEngine*[]> instruments_;
 
   ParamTable* tuningTable_ = nullptr;
   ParamTable* sysGloTable_ = nullptr;

@@ -93,9 +93,13 @@ void PluginBase::handleAudioMessage(const PluginMessage& message) {
     case PluginMessage::kEmpty:
       break;
     case PluginMessage::kEditorNote:
-      if (message.a < setup_.instrumentCount && instruments_ && instruments_[message.a])
-        instruments_[message.a]->handleMidiEvent(message.midiStatus(), message.midiData1(),
-                                                 message.midiData2());
+      if (message.a < setup_.instrumentCount && instruments_ && instruments_[message.a]) {
+        QueuedMidiEvent event;
+        event.status = message.midiStatus();
+        event.data1 = message.midiData1();
+        event.data2 = message.midiData2();
+        instruments_[message.a]->handleMidiEvent(event);
+      }
       break;
     case PluginMessage::kResetSound:
       resetSound();
@@ -110,10 +114,14 @@ void PluginBase::handleAudioMessage(const PluginMessage& message) {
 }
 
 void PluginBase::resetSound() {
-  // With the voice pool wired in, keys still down get their note-off here and the pool is reset
-  // after the panics.
+  for (int32_t slot = 0; slot < voicePool_.voiceCount(); ++slot) {
+    int32_t owner = -1;
+    int32_t note = -1;
+    if (voicePool_.heldNote(slot, owner, note)) noteOff(owner, NoteEvent{note, 0});
+  }
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instruments_ && instruments_[i]) instruments_[i]->panic();
+  voicePool_.reset();
   audioQueue_.purge(PluginMessage::kEditorNote);
 }
 
@@ -126,8 +134,8 @@ void PluginBase::refreshInstrument(int32_t instrument) {
   if (synthGlobal_) synthGlobal_->changed(instrument, -1);
   for (int32_t g = 0; g < registry_.groupCount(); ++g)
     if (ModuleBase* first = registry_.group(g)->first()) first->changed(instrument, -1);
-  if (VoiceLink* firstVoice = voice(0)) firstVoice->refreshModules(instrument);
-  if (InstrumentLink* link = this->instrument(instrument)) link->refreshModules(instrument);
+  if (VoiceBase* firstVoice = voice(0)) firstVoice->changedModules(instrument);
+  if (InstrumentEngine* engine = this->instrument(instrument)) engine->changedModules(instrument);
   applyInstrumentRoutes(instrument);
   refreshEditor();
 }
@@ -142,8 +150,8 @@ void PluginBase::rememberSetChunkTime() {
   lastSetChunkTime_.store(Clock::milliseconds());
 }
 
-// ---- Operations whose behaviour belongs to the host-parameter, program and voice layers ----
-// The framework answers as an object without programs, parameters reactions or voices would.
+// ---- Operations whose behaviour belongs to the host-parameter and program layers ----
+// The framework answers as an object without programs or parameter reactions would.
 
 bool PluginBase::selectProgram(int32_t /*instrument*/, int32_t /*program*/) {
   return false;
@@ -167,5 +175,3 @@ bool PluginBase::command(int32_t /*code*/, int32_t /*instrument*/, int32_t /*val
 
 void PluginBase::parameterChanged(int32_t /*instrument*/, ModuleBase* /*module*/,
                                   int32_t /*parameter*/) {}
-
-void PluginBase::releaseHeldVoices(int32_t /*instrument*/) {}

@@ -1,6 +1,8 @@
 // The product object, constructed in this process behind the host library.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "modules/TypeTag.h"
 #include "plugin/OrbexPlugin.h"
 #include "support/PluginRig.h"
@@ -54,14 +56,92 @@ TEST_F(OrbexPluginTest, OpenSetsOutputsSpecialEntriesAndInstrumentDefaults) {
   plugin->globalSettings().info(0, GlobalSettings::kEditIns, editIns);
   EXPECT_EQ(editIns.max, 0);
 
-  const ModuleRegistry& registry = plugin->moduleRegistry();
-  ASSERT_GE(registry.groupCount(), 2);
-  EXPECT_EQ(registry.group(0)->tag, typeTag("SYG0"));
-  EXPECT_EQ(registry.group(1)->tag, typeTag("SYG1"));
-
   rig.plugin().open();  // a second open changes nothing
-  EXPECT_EQ(registry.groupCount(), 2);
   EXPECT_EQ(rig.host().requestCount(audioMasterWantMidi), 0);
+}
+
+// The registry in the order of module records in chunks. The LFO and glide groups take their
+// places in this order when their modules arrive.
+TEST_F(OrbexPluginTest, ModulesAreRegisteredInTheirFixedOrder) {
+  ASSERT_TRUE(rig.load());
+  rig.plugin().open();
+  OrbexPlugin* plugin = rig.object();
+  struct Group {
+    char tag[5];
+    int32_t order, count;
+  };
+  const Group expected[] = {
+      {"SYG0", 0, 1},  {"SYG1", 0, 1},  {"SYG2", 0, 1},  {"TM01", 0, 1},
+      {"TM01", 1, 1},  {"VCH0", 0, 1},  {"ME03", 0, 24}, {"ME03", 1, 24},
+      {"GOD2", 0, 24}, {"GOD2", 1, 24}, {"VD01", 0, 24}, {"VFS0", 0, 24},
+  };
+  const ModuleRegistry& registry = plugin->moduleRegistry();
+  ASSERT_EQ(registry.groupCount(), static_cast<int32_t>(std::size(expected)));
+  for (int32_t g = 0; g < registry.groupCount(); ++g) {
+    const ModuleGroup* group = registry.group(g);
+    EXPECT_EQ(group->tag, typeTag(expected[g].tag)) << g;
+    EXPECT_EQ(group->order, expected[g].order) << g;
+    EXPECT_EQ(group->count, expected[g].count) << g;
+    EXPECT_TRUE(group->complete) << g;
+    EXPECT_NE(group->table, nullptr) << g;
+    for (int32_t k = 0; k < group->count; ++k) ASSERT_NE(group->at(k), nullptr) << g << "/" << k;
+  }
+  // Voice v's module sits at index v of each per-voice group.
+  EXPECT_EQ(registry.group(6)->at(5), &plugin->orbexVoice(5).ampEnvelope());
+  EXPECT_EQ(registry.group(11)->at(23), &plugin->orbexVoice(23).filter());
+}
+
+TEST_F(OrbexPluginTest, BusesChainOscillatorsDistortionFilterAndChorus) {
+  ASSERT_TRUE(rig.load());
+  rig.plugin().open();
+  OrbexPlugin* plugin = rig.object();
+  float* oscillatorBus = plugin->bus(OrbexPlugin::kOscillatorBus);
+  float* distortionBus = plugin->bus(OrbexPlugin::kDistortionBus);
+  float* filterBus = plugin->bus(OrbexPlugin::kFilterBus);
+  for (int32_t v = 0; v < OrbexPlugin::kVoiceCount; ++v) {
+    EXPECT_EQ(plugin->orbexVoice(v).distortion().sharedBus(0), oscillatorBus) << v;
+    EXPECT_EQ(plugin->orbexVoice(v).filter().sharedBus(0), distortionBus) << v;
+  }
+  EXPECT_EQ(plugin->orbexInstrument().chorus().sharedBus(0), filterBus);
+
+  const ModuleRegistry& registry = plugin->moduleRegistry();
+  struct Route {
+    const char* name;
+    int32_t group;
+    float* bus;
+  };
+  const Route expected[] = {{"Osc 0", 8, oscillatorBus},
+                            {"Osc 1", 9, oscillatorBus},
+                            {"Dist", 10, distortionBus},
+                            {"Fil 0", 11, filterBus}};
+  ASSERT_EQ(registry.routeCount(), 4);
+  for (int32_t r = 0; r < 4; ++r) {
+    const InstrumentRoute* route = registry.route(r);
+    EXPECT_STREQ(route->name, expected[r].name);
+    EXPECT_EQ(route->group, expected[r].group);
+    EXPECT_EQ(route->bus, expected[r].bus);
+    EXPECT_EQ(route->busIndex, 0);
+    EXPECT_EQ(route->selector, -1);
+  }
+  EXPECT_EQ(registry.sharedBusLinkCount(), 3);
+  EXPECT_EQ(plugin->instrument(0), &plugin->orbexInstrument());
+  EXPECT_EQ(plugin->instrument(-3), &plugin->orbexInstrument());
+  EXPECT_EQ(plugin->synthGlobal(), &plugin->synGloIns());
+  EXPECT_EQ(plugin->voice(23), &plugin->orbexVoice(23));
+  EXPECT_EQ(plugin->voice(24), nullptr);
+}
+
+TEST_F(OrbexPluginTest, InstrumentDefaultsReachTheChorusAndTheDistortion) {
+  ASSERT_TRUE(rig.load());
+  rig.plugin().open();
+  OrbexPlugin* plugin = rig.object();
+  Chorus& chorus = plugin->orbexInstrument().chorus();
+  EXPECT_EQ(chorus.value(0, Chorus::kOffOn), 1);
+  EXPECT_EQ(chorus.value(0, Chorus::kTimeSpread), 30);
+  EXPECT_EQ(chorus.value(0, Chorus::kSpeedSpread), 30);
+  EXPECT_EQ(chorus.value(0, Chorus::kMode), 1);
+  EXPECT_EQ(chorus.value(0, Chorus::kInvert), 0);
+  EXPECT_EQ(plugin->orbexVoice(7).distortion().value(0, Distortion::kType), 0);
 }
 
 TEST_F(OrbexPluginTest, ResumeAsksForMidiAndSuspendAfterwardsToo) {

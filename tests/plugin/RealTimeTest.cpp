@@ -10,6 +10,12 @@
 #include "platform/ManualClock.h"
 #include "support/ScratchConfig.h"
 
+// The replacements pair malloc with free on purpose; once inlined, the compiler sees free() on a
+// pointer that came from operator new and would warn.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 thread_local bool countAllocations = false;
 std::atomic<int> allocationsSeen{0};

@@ -13,7 +13,7 @@
 
 namespace plugintest {
 
-class FakeInstrument : public InstrumentLink {
+class FakeInstrument : public InstrumentEngine {
  public:
   static constexpr float kLevel = 0.25f;
 
@@ -21,7 +21,7 @@ class FakeInstrument : public InstrumentLink {
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
   void panic() override { ++panics; }
-  void refreshModules(int32_t instrument) override { refreshed.push_back(instrument); }
+  void changedModules(int32_t instrument) override { refreshed.push_back(instrument); }
   void processBlock(float* left, float* right, int32_t frames) override {
     inBlock.store(true);
     while (holdInBlock.load()) {
@@ -33,34 +33,40 @@ class FakeInstrument : public InstrumentLink {
     ++blocks;
     inBlock.store(false);
   }
-  void handleMidiEvent(uint8_t status, uint8_t data1, uint8_t data2) override {
-    midi.push_back({status, data1, data2});
-  }
+  void handleMidiEvent(const QueuedMidiEvent& event) override { midi.push_back(event); }
 
-  struct Midi {
-    uint8_t status, data1, data2;
-  };
   float lastRate = 0.0f;
   int suspends = 0, resumes = 0, panics = 0;
   std::atomic<int> blocks{0};
   std::atomic<bool> holdInBlock{false};
   std::atomic<bool> inBlock{false};
   std::vector<int32_t> refreshed;
-  std::vector<Midi> midi;
+  std::vector<QueuedMidiEvent> midi;
 };
 
-class FakeVoice : public VoiceLink {
+class FakeVoice : public VoiceBase {
  public:
+  struct NoteCall {
+    int32_t instrument, note, velocity;
+    bool stolen, legato;
+  };
   void setSampleRate(float rate) override { lastRate = rate; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
-  void refreshModules(int32_t instrument) override { refreshed.push_back(instrument); }
+  void changedModules(int32_t instrument) override { refreshed.push_back(instrument); }
+  void noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) override {
+    ons.push_back({instrument, event.note, event.velocity, stolen, legato});
+  }
+  void noteOffModules(int32_t instrument, const NoteEvent& event) override {
+    offs.push_back({instrument, event.note, event.velocity, false, false});
+  }
   float lastRate = 0.0f;
   int suspends = 0, resumes = 0;
   std::vector<int32_t> refreshed;
+  std::vector<NoteCall> ons, offs;
 };
 
-// The framework with the product's construction values (changeable per test), two voices and,
+// The framework with the product's construction values (changeable per test), fake voices and,
 // unless told otherwise, one fake instrument installed by open.
 class TestPlugin : public PluginBase {
  public:
@@ -75,7 +81,7 @@ class TestPlugin : public PluginBase {
     setOutputCounts(1, 0);
     globalSettings().setValue(0, GlobalSettings::kStereoOuts, 1);
     globalSettings().setValue(0, GlobalSettings::kMonoOuts, 0);
-    for (int32_t v = 0; v < voiceCount() && v < 2; ++v) setVoice(v, &voices[v]);
+    for (int32_t v = 0; v < voiceCount() && v < kFakeVoices; ++v) setVoice(v, &voices[v]);
     if (withInstrument_) setInstrument(0, &instrumentFake);
     ++opens;
   }
@@ -106,8 +112,9 @@ class TestPlugin : public PluginBase {
     ModuleBase* module;
     int32_t parameter;
   };
+  static constexpr int32_t kFakeVoices = 24;
   FakeInstrument instrumentFake;
-  FakeVoice voices[2];
+  FakeVoice voices[kFakeVoices];
   int opens = 0;
   std::atomic<int32_t> selectedProgram{-1};  // readable while the idle worker runs
   std::vector<Selection> programSelections;
