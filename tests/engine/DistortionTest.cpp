@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -145,6 +146,23 @@ TEST(Distortion, WithoutAParameterSetNothingIsWrittenOrReported) {
   distortion.process(16);
   for (float y : output) EXPECT_EQ(y, 0.0f);
   EXPECT_EQ(distortion.reportValue(Distortion::kReportIntensity), 0.0f);
+}
+
+TEST(Distortion, RunsWhateverTheSampleRate) {
+  for (float rate : {-1.0f, 8000.0f, 22000.0f, 384000.0f}) {
+    ParamTable* table = nullptr;
+    Distortion distortion;
+    distortion.buildTable(&table, 1);
+    float input[8];
+    float output[8] = {};
+    std::fill(input, input + 8, 0.5f);
+    distortion.setSharedBus(0, input);
+    distortion.setInstrumentBus(0, 0, output);
+    if (rate > 0.0f) distortion.setSampleRate(rate);
+    distortion.noteOn(0, NoteEvent{60, 100}, false, false);
+    distortion.process(8);
+    for (float y : output) EXPECT_FLOAT_EQ(y, 0.5f) << rate;
+  }
 }
 
 TEST(Distortion, TableAndTag) {
