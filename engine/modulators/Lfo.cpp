@@ -117,7 +117,7 @@ double Lfo::phaseIncrement(int32_t instrument) const {
   const int32_t noteValue = set[kNoteValue].value();
   double hertz = noteValue > kNoteValueOff ? syncFrequency(noteValue) : set[kFrequency].realValue();
   if (set[kWaveform].value() >= kNoise) hertz *= kRandomCycleShare;
-  return hertz * samplePeriod_;
+  return hertz / static_cast<double>(controlRate());
 }
 
 // --- Segments ---------------------------------------------------------------------------------
