@@ -6,6 +6,23 @@
 namespace {
 constexpr int32_t kPresetNameLength = 320;
 constexpr int32_t kAllChannels = 16;
+constexpr int32_t kFirstChorusLfoOrder = 3;  // the chorus's LFOs follow the voices' three
+constexpr int32_t kMonoLfoCount = 3;
+constexpr double kSamplesPerControlStepInverse = 0.125;  // LFO increments are per control step
+// The per-voice groups in record order; the four named ones carry buses.
+enum VoiceGroup : int32_t {
+  kLfo1Group,
+  kLfo2Group,
+  kLfo3Group,
+  kAmpEnvelopeGroup,
+  kFilterEnvelopeGroup,
+  kGlideGroup,
+  kPitch1Group,
+  kPitch2Group,
+  kDistortionGroup,
+  kFilterGroup,
+  kVoiceGroupCount
+};
 }  // namespace
 
 PluginSetup OrbexPlugin::productSetup(audioMasterCallback host) {
@@ -101,27 +118,44 @@ OrbexPlugin::SynthGroups OrbexPlugin::registerGroups() {
   registerModuleGroup(&synGlo_, sizeof(SynGloIns), 0, 1);
   registerModuleGroup(&wavetable1_, sizeof(WavetableOscillator), 0, 1);
   registerModuleGroup(&wavetable2_, sizeof(WavetableOscillator), 1, 1);
-  groups.chorus = registerModuleGroup(&instrument_.chorus(), sizeof(Chorus), 0, 1);
-  // The chorus's four LFOs (orders 3..6), then LFO 1..3 of the voices (orders 0..2), take their
-  // places here when the LFO modules exist.
+  Chorus& chorus = instrument_.chorus();
+  groups.chorus = registerModuleGroup(&chorus, sizeof(Chorus), 0, 1);
+  for (int32_t k = 0; k < Chorus::kLfoCount; ++k)
+    registerModuleGroup(&chorus.lfo(k), sizeof(Lfo), kFirstChorusLfoOrder + k, 1);
+
+  // One sparse group per voice module, in record order, each begun with voice 0's module.
   OrbexVoice& first = voices_[0];
-  groups.ampEnvelope = registerModuleGroupSparse(&first.ampEnvelope(), 0, kVoiceCount);
-  groups.filterEnvelope = registerModuleGroupSparse(&first.filterEnvelope(), 1, kVoiceCount);
-  // The glide (order 0) takes its place here when the glide module exists.
-  groups.pitch1 = registerModuleGroupSparse(&first.oscillator(0), 0, kVoiceCount);
-  groups.pitch2 = registerModuleGroupSparse(&first.oscillator(1), 1, kVoiceCount);
-  groups.distortion = registerModuleGroupSparse(&first.distortion(), 0, kVoiceCount);
-  groups.filter = registerModuleGroupSparse(&first.filter(), 0, kVoiceCount);
+  ModuleBase* const firstModules[kVoiceGroupCount] = {
+      &first.lfo(0),           &first.lfo(1),  &first.lfo(2),        &first.ampEnvelope(),
+      &first.filterEnvelope(), &first.glide(), &first.oscillator(0), &first.oscillator(1),
+      &first.distortion(),     &first.filter()};
+  const int32_t orders[kVoiceGroupCount] = {0, 1, 2, 0, 1, 0, 0, 1, 0, 0};
+  int32_t voiceGroups[kVoiceGroupCount];
+  for (int32_t m = 0; m < kVoiceGroupCount; ++m)
+    voiceGroups[m] = registerModuleGroupSparse(firstModules[m], orders[m], kVoiceCount);
   for (int32_t v = 1; v < kVoiceCount; ++v) {
     OrbexVoice& voice = voices_[v];
-    setGroupInstance(groups.ampEnvelope, v, &voice.ampEnvelope());
-    setGroupInstance(groups.filterEnvelope, v, &voice.filterEnvelope());
-    setGroupInstance(groups.pitch1, v, &voice.oscillator(0));
-    setGroupInstance(groups.pitch2, v, &voice.oscillator(1));
-    setGroupInstance(groups.distortion, v, &voice.distortion());
-    setGroupInstance(groups.filter, v, &voice.filter());
+    ModuleBase* const modules[kVoiceGroupCount] = {
+        &voice.lfo(0),           &voice.lfo(1),  &voice.lfo(2),        &voice.ampEnvelope(),
+        &voice.filterEnvelope(), &voice.glide(), &voice.oscillator(0), &voice.oscillator(1),
+        &voice.distortion(),     &voice.filter()};
+    for (int32_t m = 0; m < kVoiceGroupCount; ++m) setGroupInstance(voiceGroups[m], v, modules[m]);
   }
+  groups.pitch1 = voiceGroups[kPitch1Group];
+  groups.pitch2 = voiceGroups[kPitch2Group];
+  groups.distortion = voiceGroups[kDistortionGroup];
+  groups.filter = voiceGroups[kFilterGroup];
   return groups;
+}
+
+// Voices whose LFO is "mono" follow the instrument's shared phase, which runs at voice 0's rate.
+void OrbexPlugin::rateChanged() {
+  for (int32_t k = 0; k < kMonoLfoCount; ++k) {
+    const bool mono = synGlo_.value(0, SynGloIns::kLfo0Mono + k) != 0;
+    const Lfo& lfo = voices_[0].lfo(k);
+    instrument_.setSharedLfo(k, mono ? lfo.phaseIncrement(0) * kSamplesPerControlStepInverse : 0.0,
+                             mono && lfo.isTempoSynced(0));
+  }
 }
 
 void OrbexPlugin::initInstrumentDefaults() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/modulators/Lfo.h"
 #include "engine/oscillators/WavetableOscillator.h"
 #include "engine/voice/OrbexInstrument.h"
 #include "engine/voice/OrbexVoice.h"
@@ -39,6 +40,7 @@ class OrbexPlugin : public PluginBase {
 
   void open() override;
   void initInstrumentDefaults() override;
+  void rateChanged() override;
 
   float* bus(Bus which) { return buses_[which]; }
   OrbexInstrument& orbexInstrument() { return instrument_; }
@@ -50,8 +52,6 @@ class OrbexPlugin : public PluginBase {
   // The groups that buses and routes name.
   struct SynthGroups {
     int32_t chorus = -1;
-    int32_t ampEnvelope = -1;
-    int32_t filterEnvelope = -1;
     int32_t pitch1 = -1;
     int32_t pitch2 = -1;
     int32_t distortion = -1;

@@ -60,8 +60,7 @@ TEST_F(OrbexPluginTest, OpenSetsOutputsSpecialEntriesAndInstrumentDefaults) {
   EXPECT_EQ(rig.host().requestCount(audioMasterWantMidi), 0);
 }
 
-// The registry in the order of module records in chunks. The LFO and glide groups take their
-// places in this order when their modules arrive.
+// The registry in the order of module records in chunks and bank files.
 TEST_F(OrbexPluginTest, ModulesAreRegisteredInTheirFixedOrder) {
   ASSERT_TRUE(rig.load());
   rig.plugin().open();
@@ -71,9 +70,10 @@ TEST_F(OrbexPluginTest, ModulesAreRegisteredInTheirFixedOrder) {
     int32_t order, count;
   };
   const Group expected[] = {
-      {"SYG0", 0, 1},  {"SYG1", 0, 1},  {"SYG2", 0, 1},  {"TM01", 0, 1},
-      {"TM01", 1, 1},  {"VCH0", 0, 1},  {"ME03", 0, 24}, {"ME03", 1, 24},
-      {"GOD2", 0, 24}, {"GOD2", 1, 24}, {"VD01", 0, 24}, {"VFS0", 0, 24},
+      {"SYG0", 0, 1},  {"SYG1", 0, 1},  {"SYG2", 0, 1},  {"TM01", 0, 1},  {"TM01", 1, 1},
+      {"VCH0", 0, 1},  {"ML02", 3, 1},  {"ML02", 4, 1},  {"ML02", 5, 1},  {"ML02", 6, 1},
+      {"ML01", 0, 24}, {"ML01", 1, 24}, {"ML01", 2, 24}, {"ME03", 0, 24}, {"ME03", 1, 24},
+      {"MRG0", 0, 24}, {"GOD2", 0, 24}, {"GOD2", 1, 24}, {"VD01", 0, 24}, {"VFS0", 0, 24},
   };
   const ModuleRegistry& registry = plugin->moduleRegistry();
   ASSERT_EQ(registry.groupCount(), static_cast<int32_t>(std::size(expected)));
@@ -87,8 +87,11 @@ TEST_F(OrbexPluginTest, ModulesAreRegisteredInTheirFixedOrder) {
     for (int32_t k = 0; k < group->count; ++k) ASSERT_NE(group->at(k), nullptr) << g << "/" << k;
   }
   // Voice v's module sits at index v of each per-voice group.
-  EXPECT_EQ(registry.group(6)->at(5), &plugin->orbexVoice(5).ampEnvelope());
-  EXPECT_EQ(registry.group(11)->at(23), &plugin->orbexVoice(23).filter());
+  EXPECT_EQ(registry.group(6)->at(0), &plugin->orbexInstrument().chorus().lfo(0));
+  EXPECT_EQ(registry.group(12)->at(5), &plugin->orbexVoice(5).lfo(2));
+  EXPECT_EQ(registry.group(13)->at(5), &plugin->orbexVoice(5).ampEnvelope());
+  EXPECT_EQ(registry.group(15)->at(9), &plugin->orbexVoice(9).glide());
+  EXPECT_EQ(registry.group(19)->at(23), &plugin->orbexVoice(23).filter());
 }
 
 TEST_F(OrbexPluginTest, BusesChainOscillatorsDistortionFilterAndChorus) {
@@ -110,10 +113,10 @@ TEST_F(OrbexPluginTest, BusesChainOscillatorsDistortionFilterAndChorus) {
     int32_t group;
     float* bus;
   };
-  const Route expected[] = {{"Osc 0", 8, oscillatorBus},
-                            {"Osc 1", 9, oscillatorBus},
-                            {"Dist", 10, distortionBus},
-                            {"Fil 0", 11, filterBus}};
+  const Route expected[] = {{"Osc 0", 16, oscillatorBus},
+                            {"Osc 1", 17, oscillatorBus},
+                            {"Dist", 18, distortionBus},
+                            {"Fil 0", 19, filterBus}};
   ASSERT_EQ(registry.routeCount(), 4);
   for (int32_t r = 0; r < 4; ++r) {
     const InstrumentRoute* route = registry.route(r);
@@ -129,6 +132,22 @@ TEST_F(OrbexPluginTest, BusesChainOscillatorsDistortionFilterAndChorus) {
   EXPECT_EQ(plugin->synthGlobal(), &plugin->synGloIns());
   EXPECT_EQ(plugin->voice(23), &plugin->orbexVoice(23));
   EXPECT_EQ(plugin->voice(24), nullptr);
+}
+
+TEST_F(OrbexPluginTest, MonoLfosSetTheSharedPhaseRateFromVoiceZero) {
+  ASSERT_TRUE(rig.start());
+  OrbexPlugin* plugin = rig.object();
+  plugin->synGloIns().setValue(0, SynGloIns::kLfo1Mono, 1);
+  plugin->rateChanged();
+  OrbexInstrument& instrument = plugin->orbexInstrument();
+  const double perSample = plugin->orbexVoice(0).lfo(1).phaseIncrement(0) * 0.125;
+  ASSERT_GT(perSample, 0.0);
+  // The shared phases advance by their increments as chunks render.
+  const double before1 = instrument.sharedLfoPhase(1);
+  const double before0 = instrument.sharedLfoPhase(0);
+  rig.render(512);
+  EXPECT_NEAR(instrument.sharedLfoPhase(1) - before1, 512 * perSample, 1e-9);
+  EXPECT_EQ(instrument.sharedLfoPhase(0), before0);  // not mono: no increment
 }
 
 TEST_F(OrbexPluginTest, InstrumentDefaultsReachTheChorusAndTheDistortion) {

@@ -47,6 +47,38 @@ double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRat
   return (crossings - 1) * sampleRate / (last - first);
 }
 
+double autocorrelationFrequency(const std::vector<float>& samples, double sampleRate, double minHz,
+                                double maxHz) {
+  const size_t minLag = static_cast<size_t>(sampleRate / maxHz);
+  const size_t maxLag = static_cast<size_t>(sampleRate / minHz) + 1;
+  if (minLag < 1 || samples.size() < 2 * maxLag) return 0.0;
+  const size_t window = samples.size() - maxLag;
+  std::vector<double> correlation(maxLag + 2, 0.0);
+  double energy = 0.0;
+  for (size_t i = 0; i < window; ++i) energy += static_cast<double>(samples[i]) * samples[i];
+  if (energy <= 0.0) return 0.0;
+  double best = 0.0;
+  for (size_t lag = minLag - 1; lag <= maxLag + 1; ++lag) {
+    double sum = 0.0, shifted = 0.0;
+    for (size_t i = 0; i < window; ++i) {
+      sum += static_cast<double>(samples[i]) * samples[i + lag];
+      shifted += static_cast<double>(samples[i + lag]) * samples[i + lag];
+    }
+    correlation[lag] = sum / std::sqrt(energy * shifted + 1e-30);
+    if (lag >= minLag && lag <= maxLag && correlation[lag] > best) best = correlation[lag];
+  }
+  for (size_t lag = minLag; lag <= maxLag; ++lag) {
+    const double here = correlation[lag];
+    if (here < 0.9 * best || here < correlation[lag - 1] || here < correlation[lag + 1]) continue;
+    // Parabola through the peak and its neighbours.
+    const double left = correlation[lag - 1], right = correlation[lag + 1];
+    const double denominator = left - 2.0 * here + right;
+    const double offset = denominator != 0.0 ? 0.5 * (left - right) / denominator : 0.0;
+    return sampleRate / (static_cast<double>(lag) + offset);
+  }
+  return 0.0;
+}
+
 bool isAntiDenormalRun(const float* samples, size_t count, size_t phase) {
   AntiDenormal::fill();
   const float* pattern = AntiDenormal::buffer();

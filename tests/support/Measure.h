@@ -15,6 +15,12 @@ bool silent(const std::vector<float>& samples);
 // Fundamental estimated from rising zero crossings between the first and the last one; 0 when
 // fewer than two crossings.
 double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
+// Fundamental by autocorrelation, searched between minHz and maxHz: the shortest lag whose
+// normalized correlation comes within 10 % of the best one (so a period is not mistaken for
+// two), refined between samples. Robust against harmonics, chorus and slow modulation; 0 when
+// the signal is silent or too short for the lowest frequency.
+double autocorrelationFrequency(const std::vector<float>& samples, double sampleRate,
+                                double minHz = 40.0, double maxHz = 4000.0);
 // True when samples[i] equals the anti-denormal pattern's value at (i + phase) % 512 for every i.
 bool isAntiDenormalRun(const float* samples, size_t count, size_t phase = 0);
 
