@@ -1,7 +1,8 @@
 #pragma once
-// A headless instrument for engine tests and benchmarks: one OrbexInstrument with its 24
-// OrbexVoices, the synth-global module and two wavetable oscillators, wired as the plug-in wires
-// them, at a chosen sample rate. It plays the plug-in's part of the engine boundary
+// A headless instrument for engine tests and benchmarks: one OrbexInstrument (with its chorus
+// and the chorus's LFOs) and its 24 OrbexVoices, the synth-global module and two wavetable
+// oscillators, wired as the plug-in wires them, at a chosen sample rate. Parameters start at
+// their table defaults. It plays the plug-in's part of the engine boundary
 // (PluginServices): voice assignment as the plug-in object does it, settings as plain fields,
 // a manual millisecond clock and a seeded rand()-like generator. It also records what the
 // engine reports (note calls with their render position, program and bank requests, ...).
@@ -58,7 +59,11 @@ class EngineHarness : public PluginServices {
     wavetable1_.buildTable(&wavetable1Table_, 1);
     wavetable2_.buildTable(&wavetable2Table_, 1);
     instrument_.chorus().buildTable(&chorusTable_, 1);
+    for (int32_t k = 0; k < Chorus::kLfoCount; ++k)
+      instrument_.chorus().lfo(k).buildTable(&chorusLfoTables_[k], 1);
     for (auto& voice : voices_) {
+      for (int32_t k = 0; k < 3; ++k) voice->lfo(k).buildTable(&lfoTables_[k], 1);
+      voice->glide().buildTable(&glideTable_, 1);
       voice->ampEnvelope().buildTable(&ampTable_, 1);
       voice->filterEnvelope().buildTable(&filterEnvelopeTable_, 1);
       voice->oscillator(0).buildTable(&oscillator1Table_, 1);
@@ -92,6 +97,7 @@ class EngineHarness : public PluginServices {
     wavetable1_.setSampleRate(rate);
     wavetable2_.setSampleRate(rate);
     synGlo_.setSampleRate(rate);
+    for (int32_t k = 0; k < Chorus::kLfoCount; ++k) instrument_.chorus().lfo(k).setSampleRate(rate);
     for (auto& voice : voices_) voice->setSampleRate(rate);
     instrument_.setSampleRate(rate);
   }
@@ -142,6 +148,7 @@ class EngineHarness : public PluginServices {
   static void setParam(ModuleBase& module, int32_t index, int32_t value) {
     module.setValue(0, index, value);
   }
+  Chorus& chorus() { return instrument_.chorus(); }
   Envelope& ampEnvelope() { return voices_[0]->ampEnvelope(); }
   Envelope& filterEnvelope() { return voices_[0]->filterEnvelope(); }
   VoiceOscillator& oscillator(int32_t which) { return voices_[0]->oscillator(which); }
@@ -265,6 +272,9 @@ class EngineHarness : public PluginServices {
   ParamTable* wavetable1Table_ = nullptr;
   ParamTable* wavetable2Table_ = nullptr;
   ParamTable* chorusTable_ = nullptr;
+  ParamTable* chorusLfoTables_[Chorus::kLfoCount] = {};
+  ParamTable* lfoTables_[3] = {};
+  ParamTable* glideTable_ = nullptr;
   ParamTable* ampTable_ = nullptr;
   ParamTable* filterEnvelopeTable_ = nullptr;
   ParamTable* oscillator1Table_ = nullptr;

@@ -56,7 +56,6 @@ TEST_F(InstrumentEngineTest, NoteStartsAtItsSampleOffset) {
   h->renderBlock(512, left, right);
   for (int32_t i = 0; i <= 100; ++i) ASSERT_EQ(left[i], 0.0f) << i;
   EXPECT_NE(left[104], 0.0f);
-  EXPECT_EQ(left, right) << "the unity chorus writes the voice sum to both sides";
 }
 
 TEST_F(InstrumentEngineTest, QueueKeepsAtMost256EventsOfABlock) {

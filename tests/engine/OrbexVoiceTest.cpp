@@ -37,8 +37,9 @@ std::vector<float> levels(const std::vector<float>& x, size_t window) {
   return out;
 }
 
-// Both oscillators play a plain sine.
+// Both oscillators play a plain sine, and the chorus passes it dry.
 void useSines(EngineHarness& h) {
+  h.setParam(h.chorus(), Chorus::kWet, 0);
   for (int32_t w = 0; w < 2; ++w) {
     h.setParam(h.wavetable(w), WavetableOscillator::kWave1, WavetableOscillator::kSine);
     h.setParam(h.wavetable(w), WavetableOscillator::kBalance, 0);
