@@ -38,7 +38,8 @@ PluginBase::PluginBase(const PluginSetup& setup)
       globalSettings_(setup.outputSelectorCount),
       instrumentSettings_(setup.programCount, setup.outputSelectorCount),
       controllerAssignment_(this, setup.settingsName),
-      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0, this) {
+      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0, this),
+      moduleFiles_(*this, setup.productName) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
   loadingCounter_ = 1;
@@ -358,9 +359,9 @@ void PluginBase::applyInstrumentRoutes(int32_t instrument) {
   registry_.applyInstrumentRoutes(instrument, synthGlobal_);
 }
 
-bool PluginBase::moduleFileCommand(ModuleBase* /*module*/, int32_t /*instrument*/,
-                                   ModuleFileCommand /*command*/, const char* /*moduleName*/) {
-  return false;
+bool PluginBase::moduleFileCommand(ModuleBase* module, int32_t instrument,
+                                   ModuleFileCommand command, const char* moduleName) {
+  return moduleFiles_.moduleFileCommand(module, instrument, command, moduleName);
 }
 
 // ---- Identity ----

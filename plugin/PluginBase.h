@@ -34,6 +34,7 @@
 #include "plugin/HostParamEntry.h"
 #include "plugin/IdleWorker.h"
 #include "plugin/MessageQueue.h"
+#include "plugin/ModuleFiles.h"
 #include "plugin/ModuleRegistry.h"
 #include "plugin/PluginMessage.h"
 #include "plugin/RandomGenerator.h"
@@ -62,7 +63,10 @@ struct PluginSetup {
   const char* identifierList = "";  // four-character ids accepted in chunks and preset files
 };
 
-class PluginBase : public AudioEffectX, public ModuleFileHost, public PluginServices {
+class PluginBase : public AudioEffectX,
+                   public ModuleFileHost,
+                   public PluginServices,
+                   private ModuleFiles::Owner {
  public:
   static constexpr int32_t kMaxHostParamTableSize = 1023;
   static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
@@ -233,10 +237,10 @@ class PluginBase : public AudioEffectX, public ModuleFileHost, public PluginServ
   int32_t dummyEntry() const { return dummyEntry_; }
   const ParamDesc& dummy() const { return dummy_; }
 
-  // Module files and the module clipboard belong to the module-file layer; until it is wired
-  // in, every command is refused.
+  // Module files, the module clipboard and module resets (ModuleFiles). User-interface thread.
   bool moduleFileCommand(ModuleBase* module, int32_t instrument, ModuleFileCommand command,
                          const char* moduleName) override;
+  ModuleFiles& moduleFiles() { return moduleFiles_; }
 
  protected:
   // Output frames from the anti-denormal buffer, 512 values at a time, for every connected
@@ -280,6 +284,13 @@ class PluginBase : public AudioEffectX, public ModuleFileHost, public PluginServ
   void discardQueuedMessages(MessageQueue& queue);
   void startIdleWorker();
 
+  // What module files need of the plug-in: the load lock, refreshes, the library's folder.
+  void holdAudioForLoad(int32_t instrument) override { blockAudio(instrument); }
+  void releaseAudioAfterLoad() override { unblockAudio(); }
+  void moduleValuesChanged(int32_t instrument) override { refreshInstrument(instrument); }
+  void refreshModuleEditor() override { refreshEditor(); }
+  std::string moduleFilesPluginDirectory() override { return libraryFolder_; }
+
   PluginSetup setup_;
   bool setupValid_ = false;
 
@@ -298,6 +309,7 @@ class PluginBase : public AudioEffectX, public ModuleFileHost, public PluginServ
   RandomGenerator random_;
   VoicePool voicePool_;
   ModuleRegistry registry_;
+  ModuleFiles moduleFiles_;
   IdleWorker idleWorker_;
 
   // Allocated by open.

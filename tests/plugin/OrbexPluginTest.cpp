@@ -150,6 +150,23 @@ TEST_F(OrbexPluginTest, MonoLfosSetTheSharedPhaseRateFromVoiceZero) {
   EXPECT_EQ(instrument.sharedLfoPhase(0), before0);  // not mono: no increment
 }
 
+// Module commands reach the plug-in's module files; a paste goes through the load lock and
+// leaves the audio cycle running afterwards.
+TEST_F(OrbexPluginTest, ModuleCommandsCopyPasteAndResetThroughThePlugin) {
+  ASSERT_TRUE(rig.start());
+  OrbexPlugin* plugin = rig.object();
+  Distortion& distortion = plugin->orbexVoice(0).distortion();
+  const int32_t initial = distortion.value(0, Distortion::kIntense);
+  distortion.setValue(0, Distortion::kIntense, initial + 7);
+  EXPECT_TRUE(plugin->moduleFileCommand(&distortion, 0, ModuleFileCommand::Copy, "Dist"));
+  distortion.setValue(0, Distortion::kIntense, initial + 3);
+  EXPECT_TRUE(plugin->moduleFileCommand(&distortion, 0, ModuleFileCommand::Paste, "Dist"));
+  EXPECT_EQ(distortion.value(0, Distortion::kIntense), initial + 7);
+  EXPECT_FALSE(plugin->isBlocked());
+  EXPECT_TRUE(plugin->moduleFileCommand(&distortion, 0, ModuleFileCommand::Reset, "Dist"));
+  EXPECT_EQ(distortion.value(0, Distortion::kIntense), initial);
+}
+
 TEST_F(OrbexPluginTest, InstrumentDefaultsReachTheChorusAndTheDistortion) {
   ASSERT_TRUE(rig.load());
   rig.plugin().open();
