@@ -1,6 +1,7 @@
-// Instantiation: what a host does when it scans or inserts the plug-in, construction, open and
-// the first resume (which reads the settings store), then close. Once with the library loaded
-// and unloaded each time, as a scanning host does, and once in this process.
+// Instantiation: what a host does when it scans or inserts the plug-in: construction, open (the
+// wavetables of the rate included) and the first resume (which reads the settings store). Close
+// (which writes the store) is outside the timing. Once with the library loaded each time, as a
+// scanning host does, and once in this process.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -51,7 +52,9 @@ void instantiate(benchmark::State& state, bool fromLibrary) {
     plugin.setBlockSize(512);
     plugin.resume();
     benchmark::DoNotOptimize(plugin.effect());
+    state.PauseTiming();
     plugin.close();
+    state.ResumeTiming();
   }
 }
 

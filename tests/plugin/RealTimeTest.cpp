@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "TestPlugin.h"
+#include "host/lib/VstEventList.h"
 #include "platform/ManualClock.h"
+#include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
 // The replacements pair malloc with free on purpose; once inlined, the compiler sees free() on a
@@ -114,6 +117,47 @@ TEST_F(RealTime, NoPathOfTheAudioCycleAllocates) {
   hosted->blockAudio(0);
   EXPECT_EQ(renderCounted(), 0) << "blocked";
   hosted->unblockAudio();
+}
+
+// The product with its real engine, driven through the binary interface: MIDI intake, voice
+// assignment and stealing, controllers, requests for the idle side and a system reset.
+TEST(RealTimeProduct, MidiAndRenderingOfTheRealSynthAllocateNothing) {
+  testsupport::ScratchConfig config;
+  testsupport::PluginRig rig(testsupport::RigOptions::inProcess());
+  ASSERT_TRUE(rig.start());
+  VstPlugin& plugin = rig.plugin();
+  VstEventList events(64);
+  int allocations = 0;
+  auto block = [&](const std::function<void(VstEventList&)>& fill) {
+    events.clear();
+    fill(events);
+    allocationsSeen = 0;
+    countAllocations = true;
+    if (!events.empty()) plugin.processEvents(events);
+    plugin.processReplacing(512);
+    countAllocations = false;
+    allocations += allocationsSeen.load();
+  };
+  block([](VstEventList&) {});  // the first cycle configures the outputs
+  block([](VstEventList& e) {
+    for (int n = 0; n < 8; ++n) e.noteOn(n * 10, 0, 48 + n, 100);
+  });
+  for (int i = 0; i < 4; ++i) block([](VstEventList&) {});
+  block([](VstEventList& e) {
+    for (int n = 0; n < 20; ++n) e.noteOn(n, 0, 60 + n, 90);  // 28 notes: four are stolen
+    e.pitchBend(100, 0, 12000);
+    e.controlChange(200, 0, 1, 64);
+    e.controlChange(300, 0, 64, 127);
+  });
+  block([](VstEventList& e) {
+    for (int n = 0; n < 8; ++n) e.noteOff(n, 0, 48 + n);
+    e.controlChange(10, 0, 64, 0);
+    e.programChange(20, 0, 3);
+  });
+  block([](VstEventList& e) { e.addMidi(0, 0xFF); });
+  block([](VstEventList&) {});
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(rig.object()->voicePool().activeCount(), 0);  // the reset freed every voice
 }
 
 }  // namespace
