@@ -88,13 +88,14 @@ class PluginBase : public AudioEffectX,
   void suspend() override;
   void resume() override;
   void setSampleRate(float rate) override;  // Hz; valid above 1000
+  // The host's idle call: runs idle, -> 1.
+  VstInt32 fxIdle() override;
 
   // ---- Audio cycle (audio thread). Inputs are never read. ----
   // Accumulating: adds the instruments' sound into the outputs.
   void process(float** inputs, float** outputs, VstInt32 frames) override;
   // Replacing: connected outputs get the anti-denormal pattern, then the instruments' sound.
   void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
-  VstInt32 fxIdle() override;
   // MIDI of the coming block: each event goes, with its offset, to the event queue of every
   // instrument that listens on its channel (system messages to instrument 0). Dropped while the
   // audio cycle is blocked. -> 1.
