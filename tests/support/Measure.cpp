@@ -51,8 +51,9 @@ double autocorrelationFrequency(const std::vector<float>& samples, double sample
                                 double maxHz) {
   const size_t minLag = static_cast<size_t>(sampleRate / maxHz);
   const size_t maxLag = static_cast<size_t>(sampleRate / minHz) + 1;
-  if (minLag < 1 || samples.size() < 2 * maxLag) return 0.0;
-  const size_t window = samples.size() - maxLag;
+  if (minLag < 1 || samples.size() < 2 * maxLag + 2) return 0.0;
+  // The correlation is taken up to one lag beyond maxLag, for the peak's right neighbour.
+  const size_t window = samples.size() - maxLag - 1;
   std::vector<double> correlation(maxLag + 2, 0.0);
   double energy = 0.0;
   for (size_t i = 0; i < window; ++i) energy += static_cast<double>(samples[i]) * samples[i];
