@@ -128,18 +128,10 @@ TEST(GlideStart, NothingHappensWithoutWiredOutputs) {
 
 // --- In the voice -----------------------------------------------------------------------------
 
-// The engine harness with the glide's and voice LFOs' tables built, as the plug-in registers
-// them.
 class GlideVoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     h = std::make_unique<EngineHarness>(kTestSampleRate);
-    for (int32_t slot = 0; slot < EngineHarness::kVoices; ++slot) {
-      OrbexVoice& voice = h->voiceAt(slot);
-      voice.glide().buildTable(&glideTable, 1);
-      for (int32_t k = 0; k < 3; ++k) voice.lfo(k).buildTable(&lfoTables[k], 1);
-      voice.setSampleRate(kTestSampleRate);
-    }
     h->setParam(h->voiceAt(0).glide(), Glide::kMode, Glide::kOn);
     h->setParam(h->voiceAt(0).glide(), Glide::kTime, 100);
     h->setParam(h->ampEnvelope(), Envelope::kReleaseTime, 1);
@@ -155,8 +147,6 @@ class GlideVoiceTest : public ::testing::Test {
     return slot < 0 ? 99.0f : h->voiceAt(slot).generatorValue(OrbexVoice::kGlideGenerator);
   }
 
-  ParamTable* glideTable = nullptr;
-  ParamTable* lfoTables[3] = {};
   std::unique_ptr<EngineHarness> h;
 };
 

@@ -61,17 +61,10 @@ TEST(LfoPhaseSync, AlignedPhasesDifferFromTheGridByWholeBars) {
   }
 }
 
-// The engine harness as a host that reports a song position, with the voice LFOs' tables
-// built as the plug-in registers them.
+// The engine harness as a host that reports a song position.
 class TransportHarness : public EngineHarness {
  public:
-  TransportHarness() : EngineHarness(kTestSampleRate) {
-    for (int32_t slot = 0; slot < kVoices; ++slot) {
-      for (int32_t k = 0; k < 3; ++k) voiceAt(slot).lfo(k).buildTable(&lfoTables[k], 1);
-      voiceAt(slot).glide().buildTable(&glideTable, 1);
-      voiceAt(slot).setSampleRate(kTestSampleRate);
-    }
-  }
+  TransportHarness() : EngineHarness(kTestSampleRate) {}
   bool songPosition(int32_t& bar, int32_t& position) override {
     bar = samplesPerBar;
     position = blockPosition;
@@ -88,10 +81,6 @@ class TransportHarness : public EngineHarness {
   bool playing = true;
   int32_t samplesPerBar = 88200;  // 120 beats per minute at 44.1 kHz
   int32_t blockPosition = 0;
-
- private:
-  ParamTable* lfoTables[3] = {};
-  ParamTable* glideTable = nullptr;
 };
 
 double triangleAt(double phase) {
