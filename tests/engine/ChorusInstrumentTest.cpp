@@ -17,13 +17,7 @@ namespace {
 
 TEST(ChorusInInstrument, TailSoundsOutTheDelayLineThenTheOutputsStayUntouched) {
   EngineHarness h(44100.0f);
-  // The plug-in registers the chorus's LFOs as modules of their own; do as it does.
-  ParamTable* lfoTables[Chorus::kLfoCount] = {};
-  Chorus& chorus = h.instrument().chorus();
-  for (int32_t i = 0; i < Chorus::kLfoCount; ++i) {
-    chorus.lfo(i).buildTable(&lfoTables[i], 1);
-    chorus.lfo(i).setSampleRate(h.rate());
-  }
+  // The harness registers the chorus's LFOs as modules of their own, as the plug-in does.
   h.instrument().resume();
   EngineHarness::setParam(h.ampEnvelope(), Envelope::kReleaseTime, 1);  // 1 ms
 
