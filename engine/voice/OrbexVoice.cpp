@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/voice/InstrumentEngine.h"
+#include "engine/voice/ModulationMatrix.h"
 #include "engine/voice/PluginServices.h"
 
 namespace {
@@ -18,22 +19,11 @@ constexpr float kInverseRandomMax = 1.0f / 32767.0f;
 
 // Sources 0..13 and 17 cannot change within a chunk; 14..16 (envelopes, LFO 1) can.
 constexpr bool isStaticSource(int32_t source) {
-  return source <= SynGloIns::kCc19Source || source == SynGloIns::kConstantSource;
+  return ModulationMatrix::isStaticSource(source);
 }
 
 constexpr bool isAdditiveDestination(int32_t destination) {
-  switch (destination) {
-    case SynGloIns::kPitchOsc1:
-    case SynGloIns::kPitchOsc2:
-    case SynGloIns::kCutoffFilter:
-    case SynGloIns::kMainPitch:
-    case SynGloIns::kModulationDepth1:
-    case SynGloIns::kModulationDepth2:
-    case SynGloIns::kLfo1Speed:
-      return true;
-    default:
-      return false;
-  }
+  return ModulationMatrix::isAdditiveDestination(destination);
 }
 
 }  // namespace

@@ -2,46 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/voice/ModulationMatrix.h"
 #include "modules/TypeTag.h"
 
 namespace {
 
-constexpr const char* kSourceItems =
-    "      - - -     "
-    "Note played (lg)"
-    "Note played (ln)"
-    "Velocity        "
-    "Aftertouch(poly)"
-    "Aftertouch(mono)"
-    "Pitch Wheel     "
-    "Modulation Wheel"
-    "BreathController"
-    "Foot Controller "
-    "ExpressionContr "
-    "CC16 Controller "
-    "CC17 Controller "
-    "CC18 Controller "
-    "CC19 Controller "
-    "Amp Envelope    "
-    "Filter Envelope "
-    "LFO 1           "
-    "Constant        ";
-
-constexpr const char* kDestinationItems =
-    "      - - -     "
-    "Amplitude Osc 1 "
-    "Amplitude Osc 2 "
-    "Pitch Osc 1     "
-    "Pitch Osc 2     "
-    "Symmetry Osc 1  "
-    "Symmetry Osc 2  "
-    "Cutoff Filter   "
-    "Resonance Filter"
-    "Main Amplitude  "
-    "Main Pitch      "
-    "ModulationDepth1"
-    "ModulationDepth2"
-    "LFO 1 Speed     ";
+// The matrix's lists hold the items with each source's and destination's kind.
+constexpr const char* kSourceItems = ModulationMatrix::kSourceItems.text;
+constexpr const char* kDestinationItems = ModulationMatrix::kDestinationItems.text;
 
 constexpr const char* kFilterTypeItems = "LP12LP24BP12HP12";
 constexpr const char* kVoicesItems = "mono  2   3   4   5   6   7   8   9  10  11  12  all";

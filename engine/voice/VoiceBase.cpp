@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/voice/InstrumentEngine.h"
+#include "engine/voice/ModulationMatrix.h"
 #include "engine/voice/PluginServices.h"
 #include "engine/voice/SynGloIns.h"
 
@@ -77,8 +78,16 @@ void VoiceBase::noteOn(int32_t instrument, const NoteEvent& event, bool stolen, 
   pitchBendDepth_ = static_cast<float>(plugin_->pitchBendAmount(instrument)) / 48.0f;
 }
 
-void VoiceBase::buildRoutes(int32_t, int32_t, int32_t, int32_t, int32_t) {
-  for (auto& list : routes_) list[0] = RouteEntry{};
+void VoiceBase::buildRoutes(int32_t firstSource, int32_t firstDestination,
+                            int32_t firstDepthDestination, int32_t routeCount,
+                            int32_t depthDestinationCount) {
+  const int32_t routes = std::clamp(routeCount, 0, kMaxRoutes);
+  float* amounts[kMaxRoutes] = {};
+  for (int32_t i = 0; i < routes; ++i) amounts[i] = routeAmount(i);
+  ModulationMatrix::buildRoutes(
+      routeParams_,
+      {firstSource, firstDestination, firstDepthDestination, routes, depthDestinationCount},
+      {sources_, staticSource_, destinations_, additive_, amounts}, routes_);
 }
 
 void VoiceBase::applyStaticRoutes() {

@@ -60,9 +60,9 @@ class VoiceBase : public ModuleHost {
   // Address of the amount of route i, or null.
   virtual float* routeAmount(int32_t route);
 
-  // Sorts the routes of the synth-global parameter set into the four lists. Route
-  // evaluation arrives with the modulation-matrix work; until then every list stays empty and
-  // the destinations keep their base values.
+  // Sorts the first routeCount routes of the synth-global parameter set into the four lists
+  // (ModulationMatrix): routes aimed at a route's depth come before that route; a route whose
+  // source or destination is unset is left out.
   void buildRoutes(int32_t firstSource, int32_t firstDestination, int32_t firstDepthDestination,
                    int32_t routeCount, int32_t depthDestinationCount);
   // Once per chunk, after the base destination values: static routes, then the snapshot.
