@@ -5,6 +5,7 @@
 // Parameter setters run on the thread that calls them (host, editor, controller assignment);
 // note operations and pitch helpers run on the audio thread. The base takes no lock.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -129,7 +130,10 @@ class ModuleBase {
   bool outputMono_ = true;
   ParamTable* table_ = nullptr;
   ParamDesc* currentRow_ = nullptr;
-  int32_t currentInstrument_ = -1;
+  // This, `ready_` and `playing_` are written on the audio thread (note-on and note-off; a tempo
+  // change refreshes every module) and read by parameter writers on the user-interface thread
+  // (`changed`, the host parameter path).
+  std::atomic<int32_t> currentInstrument_{-1};
   NoteEvent noteEvent_;
   float sampleRate_ = -1.0f;
   float samplePeriod_ = -1.0f;
@@ -137,8 +141,8 @@ class ModuleBase {
   float tempo_ = 120.0f;
   float beatTime_ = 1.0f / 120.0f;
   int32_t referenceNote_ = 60;
-  bool ready_ = false;
-  bool playing_ = false;
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> playing_{false};
   float keyFactor_ = 1.0f;
   float velocityFactor_ = 1.0f;
   const TuningSource* tuning_ = nullptr;
