@@ -1,0 +1,134 @@
+// Realtime factor of the whole synthesizer: the product plug-in in this process, driven through
+// the binary interface as a host drives it (processReplacing in blocks of 512 frames at
+// 44.1 kHz, one thread), with held notes on every voice. Two sounds:
+//   Default  LP12 filter, chorus on (the sound the plug-in opens with);
+//   Heavy    LP24 filter, unison "Spread" on, LFO 1 routed to the cutoff through the first
+//            modulation route, chorus mode 1 (four taps).
+// Counters: realtime_factor = seconds of audio per second of CPU time (the bar for 24 voices
+// of the default sound is 30); ns_per_voice_sample = CPU time per voice and output sample,
+// chorus and the plug-in shell included.
+//
+//   orbex_bench --benchmark_filter=Realtime --benchmark_counters_tabular=true
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/lib/VstEventList.h"
+#include "host/lib/VstPlugin.h"
+#include "plugin/OrbexPlugin.h"
+
+namespace {
+
+constexpr float kSampleRate = 44100.0f;
+constexpr int32_t kBlock = 512;
+
+enum class Sound { kDefault, kHeavy };
+
+// The settings store in a scratch folder, so the runs neither read nor change the user's.
+class ScratchSettings {
+ public:
+  ScratchSettings() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orbex-realtime-XXXXXX").string();
+    if (mkdtemp(pattern.data())) {
+      folder_ = pattern;
+      setenv("ORBEX_CONFIG_HOME", folder_.c_str(), 1);
+    }
+  }
+  ~ScratchSettings() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  std::string folder_;
+};
+
+// CPU time of the rendering thread alone, so other load on the machine stays out of the figures.
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+AEffect* inProcessEntry(audioMasterCallback host) {
+  if (AudioEffect::hostVersion(host) == 0) return nullptr;
+  return (new OrbexPlugin(host))->getAeffect();
+}
+
+// The filter type is set both where the host sets it ("Fil Type") and on the filter itself, so
+// the sound does not depend on the plug-in's reaction to the first.
+void setFilterType(OrbexPlugin& synth, int32_t synGloType, int32_t filterType) {
+  synth.synGloIns().setValue(0, SynGloIns::kFilterType, synGloType);
+  synth.orbexVoice(0).filter().setValue(0, VoiceFilter::kType, filterType);
+}
+
+void prepareSound(OrbexPlugin& synth, Sound sound) {
+  SynGloIns& synGlo = synth.synGloIns();
+  Chorus& chorus = synth.orbexInstrument().chorus();
+  chorus.setValue(0, Chorus::kOffOn, 1);
+  if (sound == Sound::kDefault) {
+    setFilterType(synth, 0, VoiceFilter::kLp12);
+    return;
+  }
+  setFilterType(synth, 1, VoiceFilter::kLp24);
+  synGlo.setValue(0, SynGloIns::kSpread, 2000);  // 20 cents
+  synGlo.setValue(0, SynGloIns::kModSource, SynGloIns::kLfo1Source);
+  synGlo.setValue(0, SynGloIns::kModDestination, SynGloIns::kCutoffFilter);
+  synGlo.setValue(0, SynGloIns::kModAmount, 5000);  // 0.5
+  chorus.setValue(0, Chorus::kMode, 1);
+}
+
+void renderHeldNotes(benchmark::State& state, Sound sound) {
+  const int32_t voices = static_cast<int32_t>(state.range(0));
+  ScratchSettings settings;
+  VstPlugin plugin;
+  if (!plugin.loadEntry(inProcessEntry)) {
+    state.SkipWithError(plugin.error().c_str());
+    return;
+  }
+  plugin.open();
+  plugin.setSampleRate(kSampleRate);
+  plugin.setBlockSize(kBlock);
+  plugin.prepareBuffers(kBlock);
+  plugin.resume();
+  auto& synth = *static_cast<OrbexPlugin*>(static_cast<AudioEffect*>(plugin.effect()->object));
+  prepareSound(synth, sound);
+  plugin.processReplacing(kBlock);  // the first cycle configures the outputs
+
+  // Routes are built at note-on, so the sound is set before the notes start.
+  VstEventList events(OrbexPlugin::kVoiceCount);
+  for (int32_t v = 0; v < voices; ++v) events.noteOn(v * 4, 0, 36 + (v * 5) % 60, 100);
+  plugin.processEvents(events);
+  plugin.processReplacing(kBlock);
+  const double cpuStart = threadCpuSeconds();
+  for (auto _ : state) {
+    plugin.processReplacing(kBlock);
+    benchmark::DoNotOptimize(plugin.output(0));
+  }
+  const double cpuSeconds = threadCpuSeconds() - cpuStart;
+  if (synth.voicePool().activeCount() != voices) state.SkipWithError("voices stopped sounding");
+
+  const double frames = static_cast<double>(state.iterations()) * kBlock;
+  if (cpuSeconds > 0.0) {
+    state.counters["realtime_factor"] = frames / kSampleRate / cpuSeconds;
+    state.counters["ns_per_voice_sample"] = cpuSeconds * 1e9 / (frames * voices);
+  }
+}
+
+void RealtimeDefaultSound(benchmark::State& state) {
+  renderHeldNotes(state, Sound::kDefault);
+}
+
+void RealtimeHeavySound(benchmark::State& state) {
+  renderHeldNotes(state, Sound::kHeavy);
+}
+
+}  // namespace
+
+BENCHMARK(RealtimeDefaultSound)->Arg(1)->Arg(24)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RealtimeHeavySound)->Arg(1)->Arg(24)->Unit(benchmark::kMicrosecond);

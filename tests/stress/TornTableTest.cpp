@@ -1,0 +1,113 @@
+// No torn table is heard: while the user-interface thread flips "Osc 1 Wave 1" between two
+// waveforms as fast as it can (each flip re-mixes and publishes oscillator 1's band tables), a
+// sustained note is rendered on the audio thread. Every chunk the voice renders must have heard
+// one whole mix, never part of one and part of the other.
+//
+// The reference is exact: two more instances, seeded alike, play the same note with the wave
+// fixed to each of the two waveforms. The oscillators' phases depend on pitch alone, so chunk k
+// of the oscillator bus (what the voice's oscillators produced, before distortion, filter and
+// chorus, whose state remembers earlier chunks) must equal chunk k of one of the two references
+// sample for sample.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/oscillators/WavetableOscillator.h"
+#include "plugin/OrbexPlugin.h"
+#include "stress/HostParameterPath.h"
+#include "stress/ShortWaitClock.h"
+#include "support/PluginRig.h"
+#include "support/ScratchConfig.h"
+
+namespace {
+
+using W = WavetableOscillator;
+
+constexpr int32_t kBlock = 512;  // one chunk: one lease of the tables per oscillator
+constexpr auto kRenderTime = std::chrono::milliseconds(750);
+constexpr uint32_t kSeed = 3;
+
+// One plug-in playing note 60 with oscillator 1 on "Wave 1" alone.
+struct Player {
+  explicit Player(int32_t wave) {
+    EXPECT_TRUE(rig.start()) << rig.error();
+    synth = rig.object();
+    synth->random().seed(kSeed);
+    W& oscillator = synth->wavetable(0);
+    oscillator.setValue(0, W::kBalance, 0);  // "Wave 2" has no weight
+    oscillator.setValue(0, W::kWave1, wave);
+    rig.plugin().processReplacing(kBlock);  // the first cycle configures the outputs
+    events.noteOn(0, 0, 60, 100);
+    rig.plugin().processEvents(events);
+  }
+  // One block; -> the oscillator bus of its only chunk.
+  const float* render() {
+    rig.plugin().processReplacing(kBlock);
+    return synth->bus(OrbexPlugin::kOscillatorBus);
+  }
+
+  testsupport::PluginRig rig{testsupport::RigOptions::inProcess()};
+  OrbexPlugin* synth = nullptr;
+  VstEventList events{4};
+};
+
+bool sameChunk(const float* a, const float* b) {
+  return std::equal(a, a + kBlock, b);
+}
+
+TEST(TornTable, EveryChunkHearsOneWholeMixWhileTheWaveFlips) {
+  testsupport::ScratchConfig config;
+  Player sine(W::kSine), saw(W::kSawtooth), flipping(W::kSine);
+  ASSERT_NE(flipping.synth, nullptr);
+
+  stresstest::ShortWaitClock lockClock;
+  stresstest::HostParameterPath path(*flipping.synth, lockClock);
+  const stresstest::HostEntry& wave1 = *stresstest::findEntry("Osc 1 Wave 1");
+  const std::array<float, 2> positions = {0.0f, static_cast<float>(W::kSawtooth) / 29.0f};
+  path.write(wave1, positions[1]);
+  ASSERT_EQ(flipping.synth->wavetable(0).value(0, W::kWave1), W::kSawtooth);
+  path.write(wave1, positions[0]);
+
+  std::atomic<bool> rendering{true};
+  std::thread ui([&] {
+    for (size_t flip = 1; rendering.load(); ++flip) path.write(wave1, positions[flip % 2]);
+  });
+
+  int64_t chunks = 0, heardSine = 0, heardSaw = 0, torn = 0, changes = 0, alike = 0;
+  int last = -1;
+  const auto end = std::chrono::steady_clock::now() + kRenderTime;
+  while (std::chrono::steady_clock::now() < end) {
+    const float* reference[] = {sine.render(), saw.render()};
+    const float* heard = flipping.render();
+    if (sameChunk(reference[0], reference[1])) ++alike;
+    const int which = sameChunk(heard, reference[0]) ? 0 : sameChunk(heard, reference[1]) ? 1 : -1;
+    if (which < 0) ++torn;
+    if (which == 0) ++heardSine;
+    if (which == 1) ++heardSaw;
+    if (which >= 0 && last >= 0 && which != last) ++changes;
+    if (which >= 0) last = which;
+    ++chunks;
+  }
+  rendering.store(false);
+  ui.join();
+
+  EXPECT_EQ(torn, 0) << "of " << chunks << " chunks";
+  EXPECT_EQ(alike, 0) << "the two references must differ in every chunk";
+  // The flips landed while the note played.
+  EXPECT_GT(heardSine, 0);
+  EXPECT_GT(heardSaw, 0);
+  EXPECT_GT(changes, 10);
+  EXPECT_GT(path.writes(), 100);
+  std::printf("[ torn     ] %lld chunks: %lld sine, %lld saw, %lld changes; %lld flips\n",
+              static_cast<long long>(chunks), static_cast<long long>(heardSine),
+              static_cast<long long>(heardSaw), static_cast<long long>(changes),
+              static_cast<long long>(path.writes()));
+}
+
+}  // namespace
