@@ -41,6 +41,12 @@ class OrbexPlugin : public PluginBase {
   void open() override;
   void initInstrumentDefaults() override;
   void rateChanged() override;
+  // Programs and banks are the files and sub-folders of kPresetFolder beside the library
+  // (PluginPrograms.cpp).
+  static constexpr const char* kPresetFolder = "OrbexFx/DemoFx";
+  bool selectProgram(int32_t instrument, int32_t program) override;
+  bool selectBank(int32_t instrument, int32_t bank) override;
+  void scanPresets() override;
 
   float* bus(Bus which) { return buses_[which]; }
   OrbexInstrument& orbexInstrument() { return instrument_; }

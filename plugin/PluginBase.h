@@ -107,6 +107,68 @@ class PluginBase : public AudioEffectX,
   bool getProductString(char* text) override;
   bool getVendorString(char* text) override;
 
+  // ---- Programs, banks and chunks (PluginPrograms.cpp, PluginChunks.cpp) ----
+  // A program is the n-th file (sorted by name without regard to case) of the program file
+  // list; selecting it loads that FXP file. The host keeps the whole state as one opaque bank
+  // chunk (or program chunk). Every call here is for the user-interface thread (or idle); a
+  // load holds the audio cycle off and reads records under the instrument's render lock. A
+  // chunk or file that is malformed, or a load that cannot get the render lock, changes
+  // nothing and answers 0 / false.
+  //
+  // From a tool linking orbex_plugin, without a host:
+  //   OrbexPlugin plugin(nullptr);
+  //   plugin.open(); plugin.setSampleRate(44100.0f); plugin.resume();
+  //   plugin.loadPresetFile("Bass.fxp");     // true: the program is the current sound
+  //   plugin.savePresetFile("Copy.fxp");     // true: the current sound as an FXP file
+  // (resume scans the "OrbexFx/DemoFx" folder beside the program and loads its first file,
+  // when there is one.)
+  void setProgram(VstInt32 program) override;  // ignored for 1000 ms after a setChunk
+  void setProgramName(char* name) override;    // reads at most kVstMaxProgNameLen bytes
+  void getProgramName(char* name) override;    // writes at most kVstMaxProgNameLen bytes
+  // Name of program file `index` (0..127), "empty" beyond the folder's files; at most
+  // kVstMaxProgNameLen bytes are written. False for a null text or an index outside 0..127.
+  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+  bool copyProgram(VstInt32 destination) override;  // false
+  // The bank (or the current instrument's program) as bytes the plug-in keeps until the next
+  // call; 0 when there is none.
+  VstInt32 getChunk(void** data, bool isPreset) override;
+  // -> the bytes taken, 0 when refused (nothing changed then).
+  VstInt32 setChunk(void* data, VstInt32 size, bool isPreset) override;
+
+  virtual bool acceptUnknownRecord(uint32_t tag);  // false
+  virtual int32_t getBankChunk(void** data);
+  virtual int32_t loadBankChunk(const void* data, int32_t size);
+  // The instrument is also the chunk buffer slot. -> size, 0 when nothing was loaded.
+  virtual int32_t setProgramChunk(int32_t instrument, const void* data, int32_t size);
+  virtual bool applyProgramChunk(int32_t slot, int32_t instrument);
+  // -> size; -1 for an instrument without a chunk buffer, -2 for a null data pointer.
+  virtual int32_t getProgramChunk(int32_t instrument, void** data);
+  virtual void afterBankLoad();
+  // The current instrument's program as an FXP file, then the host is told (Dummy entry).
+  virtual bool savePresetFile(const char* path);
+  // An FXP file into the current instrument. False (and the sound unchanged) when the file
+  // cannot be opened, has a foreign identifier, a bad chunk size, is shorter than its chunk or
+  // its chunk is malformed.
+  virtual bool loadPresetFile(const char* path);
+  // `subfolder` beside the plug-in's library ("OrbexFx/DemoFx").
+  virtual void scanPresetFolder(const char* subfolder);
+  virtual bool stepProgram(int32_t instrument, bool up);
+  virtual bool isAcceptedId(uint32_t id) const;
+  bool buildProgramChunk(int32_t instrument, int32_t slot);
+  // False when the slot holds nothing or the render lock could not be had (nothing read then).
+  bool loadProgramRecords(int32_t instrument, int32_t slot);
+  // Bank and Program of the instrument from where the path lies in the preset lists.
+  void locatePresetPath(int32_t instrument, const char* path);
+  // The scan of a preset folder given by its full path: its sub-folders become the banks, its
+  // files the programs, and the first file is loaded (not over a state a chunk restored).
+  void scanPresetDirectory(const char* folder);
+  // The reactions to the instrument settings' "Preset Load Path" and "Preset Save Path": load
+  // the file it names ("This preset could not be loaded!" in a "Load Error" box on failure) or
+  // save to it.
+  bool loadPresetPathSetting(int32_t instrument);
+  bool savePresetPathSetting(int32_t instrument);
+  bool presetNamesAvailable() const { return presetNamesAvailable_.load(); }
+
   // ---- Framework operations (virtual, in the framework's order) ----
   virtual bool isOpenComplete() const;
   virtual void updateReady();
@@ -269,6 +331,10 @@ class PluginBase : public AudioEffectX,
   RegistryStore& registryStore() { return registryStore_; }
   PresetFileList& bankList() { return bankList_; }
   PresetFileList& programList() { return programList_; }
+  // What selectProgram and selectBank do in a framework with preset folders: the file (folder)
+  // n of the list for the current instrument; false when there is none or it did not load.
+  bool selectProgramFile(int32_t instrument, int32_t program);
+  bool selectBankFolder(int32_t instrument, int32_t bank);
   // A product class calls this first in its destructor: the idle worker calls virtual
   // operations, which must not reach a half-destroyed object.
   void stopIdleWork() { idleWorker_.stop(); }
@@ -284,6 +350,10 @@ class PluginBase : public AudioEffectX,
   void storeSettings();
   void discardQueuedMessages(MessageQueue& queue);
   void startIdleWorker();
+  // Programs and chunks (PluginPrograms.cpp, PluginChunks.cpp).
+  void keepPresetPath(const std::string& path);
+  int32_t restoreBank(const uint8_t* data, int32_t size);
+  void markSynthEdited(bool edited);
 
   // What module files need of the plug-in: the load lock, refreshes, the library's folder.
   void holdAudioForLoad(int32_t instrument) override { blockAudio(instrument); }
@@ -361,6 +431,16 @@ class PluginBase : public AudioEffectX,
   std::atomic<bool> blockHeld_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
   std::atomic_flag idleRunning_ = ATOMIC_FLAG_INIT;
+
+  // Programs and chunks. The bank area (512000 bytes) is made at the first bank request.
+  std::vector<uint8_t> bankArea_;
+  std::atomic<bool> presetNamesAvailable_{true};
+  // A setChunk has happened: its time guards setProgram, and the first preset scan does not
+  // load over what it restored.
+  std::atomic<bool> chunkRestored_{false};
+  // The folder the last scan read: its sub-folders stay the banks while a program of its own
+  // is loaded.
+  std::string presetRoot_;
 
   float paramStreams_[kParamStreamCount][kParamStreamLength] = {};
 };

@@ -1,0 +1,280 @@
+// Chunks of PluginBase: the host's getChunk and setChunk in both forms, program chunks built
+// from and loaded into the module registry, and bank chunks. Layouts and the rules of walking
+// records are in ProgramChunks.h.
+//
+// Loading a program holds the audio cycle off (blockAudio frees the instrument's voices and
+// waits for a running cycle to end), disables the instrument and reads the records under its
+// render lock, which the audio thread only ever tries: a segment is skipped rather than waited
+// for. When the render lock cannot be had in its 30 attempts the load fails cleanly: nothing is
+// reset or read, and the caller answers 0 (setChunk) or false (a preset file).
+//
+// User-interface thread (and idle, for program changes that came through MIDI).
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/MessageDialog.h"
+#include "plugin/PluginBase.h"
+#include "plugin/ProgramChunks.h"
+#include "settings/FileAccess.h"
+
+using ProgramChunks::Record;
+
+namespace {
+constexpr const char* kInstrumentLoadErrorCaption = "Instrument Load Error";
+constexpr const char* kBankLoadErrorCaption = "Bank Load Error";
+constexpr size_t kMismatchTextSize = 96;
+constexpr int32_t kHeader = 12;
+
+void showBankError(const Record& record) {
+  char text[kMismatchTextSize];
+  ProgramChunks::formatMismatch(record, true, text, sizeof text);
+  platform::MessageDialog::show(kBankLoadErrorCaption, text, platform::MessageDialog::Kind::Ok);
+}
+}  // namespace
+
+bool PluginBase::acceptUnknownRecord(uint32_t /*tag*/) {
+  return false;
+}
+
+void PluginBase::markSynthEdited(bool edited) {
+  const int32_t value = edited ? 1 : 0;
+  if (globalSettings_.value(0, GlobalSettings::kSynthEdited) != value)
+    globalSettings_.setValue(0, GlobalSettings::kSynthEdited, value);
+}
+
+// ---- The host's chunk calls ----
+
+VstInt32 PluginBase::getChunk(void** data, bool isPreset) {
+  if (!data) return 0;
+  *data = nullptr;
+  const int32_t size = isPreset ? getProgramChunk(currentInstrument_, data) : getBankChunk(data);
+  if (size > 0) return size;
+  *data = nullptr;
+  return 0;
+}
+
+VstInt32 PluginBase::setChunk(void* data, VstInt32 size, bool isPreset) {
+  if (!data || size <= 0) return 0;
+  // A host may restore before it opens the object; what open builds must be there to load into.
+  if (!opened_.load()) open();
+  if (!opened_.load()) return 0;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  int32_t result = 0;
+  if (isPreset) {
+    const int32_t instrument = currentInstrument_;
+    result = setProgramChunk(instrument, bytes, size);
+    instrumentSettings_.setValue(instrument, InstrumentSettings::kNotesOn, 0);
+    initInstrument(instrument);
+  } else {
+    result = restoreBank(bytes, size);
+  }
+  if (result > 0) {
+    rememberSetChunkTime();
+    chunkRestored_.store(true);
+  }
+  return result;
+}
+
+// The bank form of setChunk. The whole restore runs with the audio cycle held off: it resets
+// every module before the records come in.
+int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
+  const ProgramChunks::Programs programs(registry_);
+  Record offending;
+  if (!ProgramChunks::checkBank(
+          programs, data, static_cast<size_t>(size),
+          [this](uint32_t tag) { return acceptUnknownRecord(tag); }, offending)) {
+    showBankError(offending);
+    return 0;
+  }
+  blockAudio(currentInstrument_);
+  // The stored bank never changes the output layout.
+  const int32_t stereo = globalSettings_.value(0, GlobalSettings::kStereoOuts);
+  const int32_t mono = globalSettings_.value(0, GlobalSettings::kMonoOuts);
+  reloadOutputConfig();
+  const int32_t result = loadBankChunk(data, size);
+  globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
+  globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
+  outputsConfigured_.store(false);
+  parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts);
+
+  char path[FileAccess::kPathSize];
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+    instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
+    instrumentSettings_.text(i, InstrumentSettings::kPresetLoadPath, path, sizeof path);
+    if (static_cast<size_t>(i) < presetPaths_.size()) presetPaths_[static_cast<size_t>(i)] = path;
+    locatePresetPath(i, path);
+  }
+  presetsScanned_.store(true);
+  // The instrument defaults were set before the load (reloadOutputConfig); setting them again
+  // here would overwrite the chorus, distortion and channel settings the bank restored.
+  unblockAudio();
+  updateReady();
+  return result;
+}
+
+// ---- Program chunks ----
+
+bool PluginBase::buildProgramChunk(int32_t instrument, int32_t slot) {
+  const int32_t slots = setup_.chunkBufferCount;
+  if (!chunkBuffers_ || slots <= 0) return false;
+  ChunkBuffer& buffer = chunkBuffers_[std::clamp(slot, 0, slots - 1)];
+  buffer.bytes.clear();
+  return ProgramChunks::Programs(registry_).write(clampInstrument(instrument), buffer.bytes);
+}
+
+int32_t PluginBase::getProgramChunk(int32_t instrument, void** data) {
+  if (!chunkBuffers_) return 0;
+  if (instrument < 0 || instrument >= setup_.chunkBufferCount) return -1;
+  if (!data) return -2;
+  if (!buildProgramChunk(instrument, instrument)) return 0;
+  std::vector<uint8_t>& bytes = chunkBuffers_[instrument].bytes;
+  *data = bytes.data();
+  return static_cast<int32_t>(bytes.size());
+}
+
+int32_t PluginBase::setProgramChunk(int32_t instrument, const void* data, int32_t size) {
+  if (!chunkBuffers_ || instrument < 0 || instrument >= setup_.chunkBufferCount) return 0;
+  if (!data || size <= 0) return 0;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  const ProgramChunks::Programs::Outcome check = ProgramChunks::Programs(registry_).check(
+      bytes, static_cast<size_t>(size), [this](uint32_t tag) { return acceptUnknownRecord(tag); });
+  if (check.malformed) return 0;
+  // Copied through a new block: the data may be this slot's own bytes, handed out by getChunk.
+  std::vector<uint8_t> copy(bytes, bytes + size);
+  chunkBuffers_[instrument].bytes.swap(copy);
+
+  InstrumentEngine* engine =
+      instruments_ && instrument < setup_.instrumentCount ? instruments_[instrument] : nullptr;
+  if (!engine) return 0;
+  // Held off first, so the audio thread never sees the switch change under a running cycle.
+  blockAudio(instrument);
+  engine->setEnabled(false);
+  const bool loaded = applyProgramChunk(instrument, instrument);
+  unblockAudio();
+  updateReady();
+  return loaded ? size : 0;
+}
+
+bool PluginBase::applyProgramChunk(int32_t slot, int32_t instrument) {
+  const bool loaded = loadProgramRecords(instrument, slot);
+  refreshInstrument(instrument);
+  if (loaded) markSynthEdited(true);
+  initInstrument(slot);
+  if (presetNamesAvailable_.load()) {
+    refreshEditor();
+    updateDisplay();
+  }
+  if (InstrumentEngine* engine = this->instrument(instrument)) engine->setEnabled(true);
+  return loaded;
+}
+
+bool PluginBase::loadProgramRecords(int32_t instrument, int32_t slot) {
+  const int32_t slots = setup_.chunkBufferCount;
+  if (!chunkBuffers_ || !instruments_ || slots <= 0) return false;
+  instrument = clampInstrument(instrument);
+  const std::vector<uint8_t>& bytes = chunkBuffers_[std::clamp(slot, 0, slots - 1)].bytes;
+  InstrumentEngine* engine = instruments_[instrument];
+  if (!engine || bytes.empty()) return false;
+  const ProgramChunks::Programs programs(registry_);
+  const auto accept = [this](uint32_t tag) { return acceptUnknownRecord(tag); };
+  if (programs.check(bytes.data(), bytes.size(), accept).malformed) return false;
+
+  if (!engine->renderLock().acquire(this, SpinLock::Sleeps::Long)) return false;
+  const ProgramChunks::Programs::Outcome outcome =
+      programs.read(instrument, bytes.data(), bytes.size(), accept);
+  engine->renderLock().release();
+
+  if (outcome.stopped) {
+    // Shown at the next idle: the load may run where no box can be raised.
+    char* text = new char[kMismatchTextSize];
+    ProgramChunks::formatMismatch(outcome.stoppedAt, false, text, kMismatchTextSize);
+    if (!postIdle(PluginMessage::kErrorBox, static_cast<uint8_t>(instrument), 0, text,
+                  kInstrumentLoadErrorCaption))
+      delete[] text;
+  }
+  return true;
+}
+
+// ---- Bank chunks ----
+
+int32_t PluginBase::getBankChunk(void** data) {
+  if (!data || registry_.groupCount() < 2 || !chunkBuffers_) return 0;
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i)
+    instrumentSettings_.setText(i, InstrumentSettings::kPresetLoadPath, presetPath(i).c_str());
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i) buildProgramChunk(i, i);
+  if (bankArea_.size() != static_cast<size_t>(ProgramChunks::kBankAreaSize))
+    bankArea_.assign(static_cast<size_t>(ProgramChunks::kBankAreaSize), 0);
+
+  ProgramChunks::BankParts parts;
+  parts.global = globalSettings_.table();
+  parts.instrument = instrumentSettings_.table();
+  parts.instrumentCount = setup_.instrumentCount;
+  parts.tuning = tuningTable_;
+  parts.programs = chunkBuffers_.get();
+  parts.programCount = setup_.chunkBufferCount;
+  const int32_t size = ProgramChunks::writeBank(parts, bankArea_.data(), bankArea_.size());
+  if (size <= 0) return 0;
+  *data = bankArea_.data();
+  return size;
+}
+
+int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
+  if (!data || size <= 0) return 0;
+  ParamTable* const global = globalSettings_.table();
+  ParamTable* const instruments = instrumentSettings_.table();
+  ProgramChunks::RecordWalker walker(static_cast<const uint8_t*>(data), static_cast<size_t>(size));
+  Record record;
+  bool stop = false;
+  while (!stop) {
+    const ProgramChunks::RecordWalker::Step step = walker.next(record);
+    if (step == ProgramChunks::RecordWalker::Step::End) break;
+    if (step == ProgramChunks::RecordWalker::Step::Malformed) {
+      showBankError(walker.offending());
+      break;
+    }
+    switch (record.tag) {
+      case ProgramChunks::kGlobalTag:
+        if (!global) return 0;
+        global->readState(record.bytes, record.size, 0);
+        break;
+      case ProgramChunks::kInstrumentTag:
+        if (!instruments) return 0;
+        instruments->readState(record.bytes, record.size, record.order);
+        break;
+      case ProgramChunks::kTuningTag:
+        if (!tuningTable_) return 0;
+        tuningTable_->readState(record.bytes, record.size, record.order);
+        // The tuning re-reads the file it names and replaces frequencies that are not numbers.
+        tuning_.changed(0, -1);
+        break;
+      case ProgramChunks::kControllerTag:
+        if (!controllerTable_) return 0;
+        controllerTable_->readState(record.bytes, record.size, record.order);
+        break;
+      case ProgramChunks::kMidiTag:
+        break;
+      case ProgramChunks::kProgramTag:
+        setProgramChunk(record.order, record.bytes + kHeader, record.size - kHeader);
+        break;
+      default:
+        showBankError(record);
+        stop = true;
+        break;
+    }
+  }
+  blockAudio(currentInstrument_);
+  afterBankLoad();
+  unblockAudio();
+  updateReady();
+  markSynthEdited(false);
+  return size;
+}
+
+void PluginBase::afterBankLoad() {
+  const int32_t edit = clampInstrument(globalSettings_.value(0, GlobalSettings::kEditIns));
+  currentInstrument_ = edit;
+  selectInstrument(edit);
+  curProgram = instrumentSettings_.value(edit, InstrumentSettings::kProgram);
+}

@@ -1,0 +1,211 @@
+#include "plugin/ProgramChunks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "modules/ParamTable.h"
+#include "modules/StateRecord.h"
+
+namespace ProgramChunks {
+
+namespace {
+constexpr size_t kWord = 4;
+constexpr size_t kHeader = StateRecord::kHeaderSize;
+
+ParamTable* tableOf(const ModuleGroup* group) {
+  return group && group->table && group->table->isValid() ? group->table : nullptr;
+}
+
+// Bytes a record takes in a chunk: its size in whole words.
+size_t stepOf(int32_t size) {
+  return static_cast<size_t>(size) & ~(kWord - 1);
+}
+
+char printable(uint32_t byte) {
+  return byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+}
+
+// One state record of `table` for `set` at `at`, its third word replaced by `order`.
+int32_t writeRecord(const ParamTable& table, int32_t set, int32_t order, uint8_t* at,
+                    size_t capacity) {
+  const int32_t written = table.writeState(at, capacity, set);
+  if (written >= static_cast<int32_t>(kHeader))
+    StateRecord::putWord(at + StateRecord::kOrderOffset, static_cast<uint32_t>(order));
+  return written;
+}
+}  // namespace
+
+// ---- Walking ----
+
+RecordWalker::RecordWalker(const uint8_t* data, size_t size)
+    : data_(data), size_(data ? size : 0) {}
+
+RecordWalker::Step RecordWalker::next(Record& record) {
+  const size_t left = size_ - position_;
+  if (left < kWord) return Step::End;
+  const uint8_t* at = data_ + position_;
+  offending_ = Record();
+  offending_.bytes = at;
+  offending_.tag = StateRecord::getWord(at);
+  if (left >= 2 * kWord) offending_.size = static_cast<int32_t>(StateRecord::getWord(at + 4));
+  if (left >= kHeader) offending_.order = static_cast<int32_t>(StateRecord::getWord(at + 8));
+  if (left >= 2 * kWord && offending_.size == 0) return Step::End;
+  if (left < kHeader || offending_.size < static_cast<int32_t>(kHeader) ||
+      static_cast<size_t>(offending_.size) > left)
+    return Step::Malformed;
+  record = offending_;
+  position_ += stepOf(record.size);
+  return Step::Record;
+}
+
+// ---- Program chunks ----
+
+int32_t Programs::size(int32_t instrument) const {
+  int64_t total = 0;
+  for (int32_t g = kFirstProgramGroup; g < registry_.groupCount(); ++g)
+    if (const ParamTable* table = tableOf(registry_.group(g)))
+      total += static_cast<int64_t>(stepOf(table->stateSize(instrument)));
+  return total < kBankAreaSize ? static_cast<int32_t>(total) : kBankAreaSize;
+}
+
+bool Programs::write(int32_t instrument, std::vector<uint8_t>& out) const {
+  out.assign(static_cast<size_t>(size(instrument)), 0);
+  size_t at = 0;
+  for (int32_t g = kFirstProgramGroup; g < registry_.groupCount(); ++g) {
+    const ModuleGroup* group = registry_.group(g);
+    const ParamTable* table = tableOf(group);
+    if (!table) continue;
+    const int32_t written =
+        writeRecord(*table, instrument, group->order, out.data() + at, out.size() - at);
+    if (written <= 0) break;
+    at += stepOf(written);
+  }
+  out.resize(at);
+  return !out.empty();
+}
+
+Programs::Outcome Programs::check(const uint8_t* data, size_t size,
+                                  const AcceptUnknown& acceptUnknown) const {
+  return walk(data, size, acceptUnknown, -1);
+}
+
+Programs::Outcome Programs::read(int32_t instrument, const uint8_t* data, size_t size,
+                                 const AcceptUnknown& acceptUnknown) const {
+  // Nothing of the previous sound survives a partial load.
+  for (int32_t g = kFirstProgramGroup; g < registry_.groupCount(); ++g)
+    if (ParamTable* table = tableOf(registry_.group(g)))
+      if (instrument < table->setCount()) table->resetCopy(instrument);
+  return walk(data, size, acceptUnknown, instrument < 0 ? 0 : instrument);
+}
+
+Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
+                                 const AcceptUnknown& acceptUnknown, int32_t readInstrument) const {
+  Outcome outcome;
+  RecordWalker walker(data, size);
+  Record record;
+  for (;;) {
+    const RecordWalker::Step step = walker.next(record);
+    if (step == RecordWalker::Step::End) break;
+    if (step == RecordWalker::Step::Malformed) {
+      outcome.malformed = true;
+      outcome.stoppedAt = walker.offending();
+      break;
+    }
+    bool matched = false;
+    for (int32_t g = kFirstProgramGroup; g < registry_.groupCount(); ++g) {
+      const ModuleGroup* group = registry_.group(g);
+      if (group->tag != record.tag || group->order != record.order) continue;
+      matched = true;
+      if (ParamTable* table = tableOf(group); table && readInstrument >= 0)
+        table->readState(record.bytes, record.size, readInstrument);
+    }
+    if (!matched && !(acceptUnknown && acceptUnknown(record.tag))) {
+      outcome.stopped = true;
+      outcome.stoppedAt = record;
+      break;
+    }
+  }
+  return outcome;
+}
+
+// ---- Bank chunks ----
+
+int32_t writeBank(const BankParts& parts, uint8_t* area, size_t capacity) {
+  if (!area || !parts.global || !parts.instrument || !parts.tuning || !parts.programs) return 0;
+  int64_t total = parts.global->stateSize(0) + parts.tuning->stateSize(0);
+  for (int32_t i = 0; i < parts.instrumentCount; ++i) total += parts.instrument->stateSize(i);
+  for (int32_t j = 0; j < parts.programCount; ++j) {
+    if (parts.programs[j].bytes.empty()) return 0;
+    total += static_cast<int64_t>(parts.programs[j].bytes.size()) + static_cast<int64_t>(kHeader);
+  }
+  if (total >= kBankAreaSize || total > static_cast<int64_t>(capacity)) return 0;
+
+  size_t at = 0;
+  auto put = [&](const ParamTable& table, int32_t set, int32_t order) {
+    const int32_t written = writeRecord(table, set, order, area + at, capacity - at);
+    at += written > 0 ? static_cast<size_t>(written) : 0;
+    return written > 0;
+  };
+  if (!put(*parts.global, 0, 0)) return 0;
+  for (int32_t i = 0; i < parts.instrumentCount; ++i)
+    if (!put(*parts.instrument, i, i)) return 0;
+  if (!put(*parts.tuning, 0, 0)) return 0;
+  for (int32_t j = 0; j < parts.programCount; ++j) {
+    const std::vector<uint8_t>& program = parts.programs[j].bytes;
+    StateRecord::putWord(area + at, kProgramTag);
+    StateRecord::putWord(area + at + 4, static_cast<uint32_t>(program.size() + kHeader));
+    StateRecord::putWord(area + at + 8, static_cast<uint32_t>(j));
+    std::memcpy(area + at + kHeader, program.data(), program.size());
+    at += program.size() + kHeader;
+  }
+  return static_cast<int32_t>(at);
+}
+
+bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
+               const Programs::AcceptUnknown& acceptUnknown, Record& offending) {
+  RecordWalker walker(data, size);
+  Record record;
+  for (;;) {
+    const RecordWalker::Step step = walker.next(record);
+    if (step == RecordWalker::Step::End) return true;
+    if (step == RecordWalker::Step::Malformed) {
+      offending = walker.offending();
+      return false;
+    }
+    switch (record.tag) {
+      case kGlobalTag:
+      case kInstrumentTag:
+      case kTuningTag:
+      case kControllerTag:
+      case kMidiTag:
+        break;
+      case kProgramTag: {
+        // What the program load would walk of it (it stops at a record no group takes).
+        const Programs::Outcome inner = programs.check(
+            record.bytes + kHeader, static_cast<size_t>(record.size) - kHeader, acceptUnknown);
+        if (inner.malformed) {
+          offending = record;
+          return false;
+        }
+        break;
+      }
+      default:
+        return true;  // the load stops here; what follows is never read
+    }
+  }
+}
+
+void formatMismatch(const Record& record, bool withSize, char* out, size_t capacity) {
+  if (!out || capacity == 0) return;
+  const uint32_t tag = record.tag;
+  const char a = printable(tag >> 24 & 0xFF), b = printable(tag >> 16 & 0xFF),
+             c = printable(tag >> 8 & 0xFF), d = printable(tag & 0xFF);
+  if (withSize)
+    std::snprintf(out, capacity, "format mismatch %c%c%c%c Order %ld Size %ld", a, b, c, d,
+                  static_cast<long>(record.order), static_cast<long>(record.size));
+  else
+    std::snprintf(out, capacity, "format mismatch %c%c%c%c Order %ld", a, b, c, d,
+                  static_cast<long>(record.order));
+}
+
+}  // namespace ProgramChunks

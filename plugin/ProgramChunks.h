@@ -1,0 +1,127 @@
+#pragma once
+// Program chunks and bank chunks over the module registry.
+//
+// Program chunk (one instrument; the content of an FXP file and of a 'PROG' record): the state
+// record of every registered group from group 2 on, in group order, each written for the
+// instrument's set with its third word replaced by the group's order. Nothing before or after.
+//
+// Bank chunk: the global settings record ('SYG0', set 0, third word 0), one instrument settings
+// record ('SYG1') per instrument i (third word i), the tuning record ('TUN0', third word 0),
+// then one 'PROG' record per chunk buffer j: tag 'PROG', size = program chunk size + 12, third
+// word j, then the program chunk of instrument j. At most kBankAreaSize bytes.
+//
+// Walking records (both chunks): a record is tag, size and order (little-endian words), then its
+// entries; the walk steps by the size in whole words. It ends at fewer than 4 bytes left or at a
+// size word of 0. A record is malformed when its header does not fit in what is left, or its
+// size word is negative, below the 12 header bytes, or larger than what is left: a malformed
+// chunk is refused as a whole before anything is touched, so no reader ever leaves the chunk
+// and a failed load leaves the sound as it was.
+//
+// Threads: the user-interface thread; the caller holds what keeps the audio cycle off the tables
+// it reads or writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "modules/TypeTag.h"
+#include "plugin/ChunkBuffer.h"
+#include "plugin/ModuleRegistry.h"
+
+class ParamTable;
+
+namespace ProgramChunks {
+
+constexpr int32_t kFirstProgramGroup = 2;  // groups 0 and 1 are the plug-in's settings
+constexpr int32_t kBankAreaSize = 512000;  // bytes; a bank reaching it is not produced
+constexpr uint32_t kProgramTag = typeTag("PROG");
+constexpr uint32_t kGlobalTag = typeTag("SYG0");
+constexpr uint32_t kInstrumentTag = typeTag("SYG1");
+constexpr uint32_t kTuningTag = typeTag("TUN0");
+constexpr uint32_t kControllerTag = typeTag("ECS1");
+constexpr uint32_t kMidiTag = typeTag("MID1");
+
+struct Record {
+  uint32_t tag = 0;
+  int32_t size = 0;   // bytes, header included
+  int32_t order = 0;  // the container's number (group order, instrument or slot)
+  const uint8_t* bytes = nullptr;
+};
+
+// Steps through the records of a chunk of `size` bytes.
+class RecordWalker {
+ public:
+  enum class Step { Record, End, Malformed };
+  RecordWalker(const uint8_t* data, size_t size);
+  Step next(Record& record);
+  // The header words of the record that made the walk malformed (as far as they are there).
+  const Record& offending() const { return offending_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t position_ = 0;
+  Record offending_;
+};
+
+// Program chunks of the groups from kFirstProgramGroup on.
+class Programs {
+ public:
+  explicit Programs(const ModuleRegistry& registry) : registry_(registry) {}
+
+  // Bytes of the instrument's program chunk; groups without a table add nothing.
+  int32_t size(int32_t instrument) const;
+  // The chunk into `out` (resized to it); false when it comes out empty.
+  bool write(int32_t instrument, std::vector<uint8_t>& out) const;
+
+  // Answers true for a tag that matches no group but is skipped rather than refused. Empty:
+  // every such record is refused.
+  using AcceptUnknown = std::function<bool(uint32_t tag)>;
+
+  // What a walk of a program chunk meets. Stopped: a record matched no group and was not
+  // accepted; the records before it were (or would be) read.
+  struct Outcome {
+    bool malformed = false;
+    bool stopped = false;
+    Record stoppedAt;
+  };
+  // The walk a load makes, reading nothing.
+  Outcome check(const uint8_t* data, size_t size, const AcceptUnknown& acceptUnknown) const;
+  // Resets every group's set of the instrument to its defaults, then reads each record into the
+  // groups whose tag and order it carries. Call check first: a malformed chunk is read up to
+  // its fault only.
+  Outcome read(int32_t instrument, const uint8_t* data, size_t size,
+               const AcceptUnknown& acceptUnknown) const;
+
+ private:
+  Outcome walk(const uint8_t* data, size_t size, const AcceptUnknown& acceptUnknown,
+               int32_t readInstrument) const;
+  const ModuleRegistry& registry_;
+};
+
+// The parts of a bank chunk. The program chunks are those of the chunk buffers, in slot order.
+struct BankParts {
+  const ParamTable* global = nullptr;
+  const ParamTable* instrument = nullptr;
+  int32_t instrumentCount = 0;
+  const ParamTable* tuning = nullptr;
+  const ChunkBuffer* programs = nullptr;
+  int32_t programCount = 0;
+};
+
+// Writes the bank into `area` of `capacity` bytes and returns its size; 0 when a table is
+// missing, a program chunk is empty, or the bank would reach kBankAreaSize or the capacity.
+int32_t writeBank(const BankParts& parts, uint8_t* area, size_t capacity);
+
+// The structure of a bank chunk as the bank load walks it: false when a record (or the program
+// chunk of a 'PROG' record) is malformed; `offending` then holds its header words. The walk
+// ends where the load ends: at an unknown tag.
+bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
+               const Programs::AcceptUnknown& acceptUnknown, Record& offending);
+
+// "format mismatch %c%c%c%c Order %ld" (withSize false) or "... Size %ld": the tag's
+// characters first to last, anything unprintable shown as '?'.
+void formatMismatch(const Record& record, bool withSize, char* out, size_t capacity);
+
+}  // namespace ProgramChunks

@@ -1,0 +1,332 @@
+// Program and bank chunks through getChunk and setChunk: their layouts, round trips, partial
+// loads, refusals of malformed chunks and the render lock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "modules/StateRecord.h"
+#include "modules/TypeTag.h"
+#include "platform/ManualClock.h"
+#include "plugin/ProgramChunks.h"
+
+namespace {
+
+using ProgramChunks::Record;
+using ProgramChunks::RecordWalker;
+using programtest::Instance;
+using programtest::record;
+using programtest::RecordingBoxes;
+
+std::vector<uint8_t> header(uint32_t tag, int32_t size, int32_t order) {
+  std::vector<uint8_t> bytes(12);
+  StateRecord::putWord(bytes.data(), tag);
+  StateRecord::putWord(bytes.data() + 4, static_cast<uint32_t>(size));
+  StateRecord::putWord(bytes.data() + 8, static_cast<uint32_t>(order));
+  return bytes;
+}
+
+// Offsets of the records of a chunk, in order.
+std::vector<size_t> recordOffsets(const std::vector<uint8_t>& chunk) {
+  std::vector<size_t> offsets;
+  RecordWalker walker(chunk.data(), chunk.size());
+  Record record;
+  while (walker.next(record) == RecordWalker::Step::Record)
+    offsets.push_back(static_cast<size_t>(record.bytes - chunk.data()));
+  return offsets;
+}
+
+void putWordAt(std::vector<uint8_t>& bytes, size_t at, uint32_t word) {
+  StateRecord::putWord(bytes.data() + at, word);
+}
+
+TEST(RecordWalk, EndsMalformsAndStepsAsTheLoadsDo) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<RecordWalker::Step> steps;
+  };
+  using S = RecordWalker::Step;
+  std::vector<uint8_t> odd = header(typeTag("ABCD"), 13, 0);
+  odd.resize(16, 0);  // a 13-byte record steps one whole word less than it claims
+  const std::vector<uint8_t> twelve = header(typeTag("ABCD"), 12, 0);
+  std::vector<uint8_t> two = twelve;
+  two.insert(two.end(), twelve.begin(), twelve.end());
+  std::vector<uint8_t> trailing = twelve;
+  trailing.resize(18, 0);
+  const Case cases[] = {
+      {"empty", {}, {S::End}},
+      {"three bytes", {1, 2, 3}, {S::End}},
+      {"tag only", {1, 2, 3, 4}, {S::Malformed}},
+      {"size zero", header(typeTag("ABCD"), 0, 0), {S::End}},
+      {"size negative", header(typeTag("ABCD"), -12, 0), {S::Malformed}},
+      {"size below header", header(typeTag("ABCD"), 4, 0), {S::Malformed}},
+      {"size past the end", header(typeTag("ABCD"), 16, 0), {S::Malformed}},
+      {"size huge", header(typeTag("ABCD"), 0x7FFFFFFF, 0), {S::Malformed}},
+      {"two records", two, {S::Record, S::Record, S::End}},
+      {"partial header after", trailing, {S::Record, S::Malformed}},
+      {"odd size", odd, {S::Record, S::Malformed}},
+  };
+  for (const Case& c : cases) {
+    RecordWalker walker(c.bytes.data(), c.bytes.size());
+    Record record;
+    for (S expected : c.steps) EXPECT_EQ(walker.next(record), expected) << c.name;
+  }
+}
+
+class Chunks : public ::testing::Test {
+ protected:
+  testsupport::ScratchConfig config;
+  RecordingBoxes boxes;
+  platform::MessageDialog::ScopedOverride useBoxes{boxes};
+};
+
+TEST_F(Chunks, AProgramChunkIsTheRecordOfEveryGroupFromTwoOnWithItsOrder) {
+  Instance a;
+  const std::vector<uint8_t> chunk = a.programChunk();
+  const ModuleRegistry& registry = a.object().moduleRegistry();
+  RecordWalker walker(chunk.data(), chunk.size());
+  Record record;
+  size_t total = 0;
+  for (int32_t g = ProgramChunks::kFirstProgramGroup; g < registry.groupCount(); ++g) {
+    ASSERT_EQ(walker.next(record), RecordWalker::Step::Record) << "group " << g;
+    EXPECT_EQ(record.tag, registry.group(g)->tag) << "group " << g;
+    EXPECT_EQ(record.order, registry.group(g)->order) << "group " << g;
+    EXPECT_EQ(record.size, registry.group(g)->table->stateSize(0)) << "group " << g;
+    total += static_cast<size_t>(record.size);
+  }
+  EXPECT_EQ(walker.next(record), RecordWalker::Step::End);
+  EXPECT_EQ(chunk.size(), total);
+}
+
+TEST_F(Chunks, ABankChunkHoldsTheSettingsTheTuningAndOneProgramRecord) {
+  Instance a;
+  programtest::shapeSound(a.object(), 0);
+  const std::vector<uint8_t> program = a.programChunk();
+  const std::vector<uint8_t> bank = a.bankChunk();
+  struct Part {
+    uint32_t tag;
+    int32_t order;
+  };
+  const Part parts[] = {{typeTag("SYG0"), 0},
+                        {typeTag("SYG1"), 0},
+                        {typeTag("TUN0"), 0},
+                        {ProgramChunks::kProgramTag, 0}};
+  RecordWalker walker(bank.data(), bank.size());
+  Record record;
+  for (const Part& part : parts) {
+    ASSERT_EQ(walker.next(record), RecordWalker::Step::Record);
+    EXPECT_EQ(record.tag, part.tag);
+    EXPECT_EQ(record.order, part.order);
+  }
+  EXPECT_EQ(record.size, static_cast<int32_t>(program.size() + 12));
+  EXPECT_EQ(std::vector<uint8_t>(record.bytes + 12, record.bytes + record.size), program);
+  EXPECT_EQ(walker.next(record), RecordWalker::Step::End);
+}
+
+TEST_F(Chunks, ChunksRestoreEveryModuleInAFreshInstance) {
+  for (bool isPreset : {true, false}) {
+    Instance a, b;
+    programtest::shapeSound(a.object(), 1);
+    a.object().instrumentSettings().setValue(0, InstrumentSettings::kInsChIdx, 3);
+    const std::vector<uint8_t> chunk = a.vst().getChunk(isPreset);
+    EXPECT_EQ(b.vst().setChunk(chunk, isPreset), static_cast<VstIntPtr>(chunk.size()));
+    EXPECT_EQ(b.programChunk(), a.programChunk()) << isPreset;
+    EXPECT_EQ(record(b.object().orbexInstrument().chorus()),
+              record(a.object().orbexInstrument().chorus()));
+    EXPECT_EQ(record(b.object().orbexVoice(0).distortion()),
+              record(a.object().orbexVoice(0).distortion()));
+    // The bank's instrument settings (receive channel included) survive its restore.
+    if (!isPreset) {
+      EXPECT_EQ(b.object().instrumentSettings().value(0, InstrumentSettings::kInsChIdx), 3);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+  }
+}
+
+TEST_F(Chunks, AChunkHandedBackFromThePluginsOwnBufferLoads) {
+  Instance a;
+  programtest::shapeSound(a.object(), 2);
+  const std::vector<uint8_t> before = a.programChunk();
+  for (bool isPreset : {true, false}) {
+    void* data = nullptr;
+    const VstInt32 size = a.object().getChunk(&data, isPreset);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(a.object().setChunk(data, size, isPreset), size);
+    EXPECT_EQ(a.programChunk(), before);
+  }
+}
+
+// A record that no module takes ends the load: the modules before it are loaded, the rest are
+// at their defaults, and the message waits for the next idle.
+TEST_F(Chunks, AForeignRecordStopsTheProgramLoadWithAMessageAtTheNextIdle) {
+  Instance a, b, fresh;
+  programtest::shapeSound(a.object(), 0);
+  programtest::shapeSound(b.object(), 1);
+  std::vector<uint8_t> chunk = a.programChunk();
+  const std::vector<size_t> offsets = recordOffsets(chunk);
+  constexpr size_t kForeign = 4;  // group 6: the chorus's first LFO, order 3
+  putWordAt(chunk, offsets[kForeign], typeTag("ABCD"));
+  EXPECT_EQ(b.vst().setChunk(chunk, true), static_cast<VstIntPtr>(chunk.size()));
+
+  const std::vector<uint8_t> loaded = b.programChunk();
+  const std::vector<uint8_t> defaults = fresh.programChunk();
+  ASSERT_EQ(loaded.size(), defaults.size());
+  EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + offsets[kForeign], chunk.begin()));
+  EXPECT_TRUE(std::equal(loaded.begin() + offsets[kForeign], loaded.end(),
+                         defaults.begin() + offsets[kForeign]));
+
+  EXPECT_TRUE(boxes.boxes.empty());
+  b.object().idle();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0], "Instrument Load Error|format mismatch ABCD Order 3");
+}
+
+TEST_F(Chunks, AMalformedProgramChunkIsRefusedAndChangesNothing) {
+  Instance a, b;
+  programtest::shapeSound(a.object(), 0);
+  programtest::shapeSound(b.object(), 1);
+  const std::vector<uint8_t> good = a.programChunk();
+  const std::vector<size_t> offsets = recordOffsets(good);
+  const size_t last = offsets.back();
+  struct Case {
+    const char* name;
+    size_t at;      // offset of the word to change
+    uint32_t word;  // its new value
+    size_t extra;   // bytes appended
+  };
+  const Case cases[] = {
+      {"last record runs past the chunk", last + 4, static_cast<uint32_t>(good.size() - last + 4),
+       0},
+      {"negative size", offsets[3] + 4, 0xFFFFFFF0u, 0},
+      {"size below a header", offsets[2] + 4, 8, 0},
+      {"size huge", offsets[1] + 4, 0x7FFFFFFFu, 0},
+      {"partial header at the end", 0, StateRecord::getWord(good.data()), 6},
+  };
+  const std::vector<uint8_t> before = b.programChunk();
+  for (const Case& c : cases) {
+    std::vector<uint8_t> chunk = good;
+    putWordAt(chunk, c.at, c.word);
+    chunk.resize(chunk.size() + c.extra, 1);
+    EXPECT_EQ(b.vst().setChunk(chunk, true), 0) << c.name;
+    EXPECT_EQ(b.programChunk(), before) << c.name;
+  }
+  b.object().idle();
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(Chunks, ALoadThatCannotTakeTheRenderLockFailsCleanly) {
+  platform::ManualClock clock(20000);  // the lock's 30 waits pass without real sleeping
+  Instance a, b;
+  programtest::shapeSound(a.object(), 0);
+  programtest::shapeSound(b.object(), 1);
+  const std::vector<uint8_t> chunk = a.programChunk();
+  const std::vector<uint8_t> before = b.programChunk();
+  SpinLock& renderLock = b.object().orbexInstrument().renderLock();
+  ASSERT_TRUE(renderLock.tryAcquire());  // as a segment rendering on the audio thread would
+  EXPECT_EQ(b.vst().setChunk(chunk, true), 0);
+  EXPECT_EQ(b.programChunk(), before);
+  EXPECT_TRUE(b.object().orbexInstrument().isEnabled());
+  EXPECT_FALSE(b.object().isBlocked());
+  renderLock.release();
+  EXPECT_EQ(b.vst().setChunk(chunk, true), static_cast<VstIntPtr>(chunk.size()));
+  EXPECT_EQ(b.programChunk(), chunk);
+}
+
+// Bank chunks with one record inserted before the program record.
+class BankChunks : public Chunks {
+ protected:
+  std::vector<uint8_t> withRecordBeforeProgram(uint32_t tag, int32_t order) {
+    std::vector<uint8_t> bank = a.bankChunk();
+    const std::vector<size_t> offsets = recordOffsets(bank);
+    std::vector<uint8_t> inserted = header(tag, 16, order);
+    inserted.resize(16, 0);
+    bank.insert(bank.begin() + static_cast<std::ptrdiff_t>(offsets.back()), inserted.begin(),
+                inserted.end());
+    return bank;
+  }
+  void SetUp() override {
+    programtest::shapeSound(a.object(), 0);
+    a.object().globalSettings().setValue(0, GlobalSettings::kVelCurve, 7);
+    programtest::shapeSound(b.object(), 1);
+  }
+  Instance a, b, fresh;
+};
+
+TEST_F(BankChunks, AMidiRecordIsSkippedSilently) {
+  const std::vector<uint8_t> bank = withRecordBeforeProgram(ProgramChunks::kMidiTag, 0);
+  EXPECT_EQ(b.vst().setChunk(bank, false), static_cast<VstIntPtr>(bank.size()));
+  EXPECT_EQ(b.programChunk(), a.programChunk());
+  EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kVelCurve), 7);
+  b.object().idle();
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BankChunks, AnUnknownTagIsShownAtOnceAndTheRestOfTheBankIgnored) {
+  const std::vector<uint8_t> bank = withRecordBeforeProgram(typeTag("ABCD"), 2);
+  b.vst().setChunk(bank, false);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0], "Bank Load Error|format mismatch ABCD Order 2 Size 16");
+  // The settings before it are loaded; the program after it is not (the modules are at their
+  // defaults, as the restore begins by resetting them).
+  EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kVelCurve), 7);
+  EXPECT_EQ(b.programChunk(), fresh.programChunk());
+}
+
+TEST_F(BankChunks, RestoringABankKeepsTheOutputCounts) {
+  a.object().globalSettings().setValue(0, GlobalSettings::kStereoOuts, 0);
+  a.object().globalSettings().setValue(0, GlobalSettings::kMonoOuts, 1);
+  const std::vector<uint8_t> bank = a.bankChunk();
+  EXPECT_GT(b.vst().setChunk(bank, false), 0);
+  EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kStereoOuts), 1);
+  EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kMonoOuts), 0);
+  EXPECT_EQ(b.object().stereoOutputs(), 1);
+  EXPECT_EQ(b.object().monoOutputs(), 0);
+  EXPECT_EQ(b.object().outputTotal(), 2);
+  // The next cycle configures the outputs again and renders.
+  EXPECT_FALSE(b.object().outputsConfigured());
+  b.rig.noteOn(0, 60, 100);
+  EXPECT_GT(testsupport::peak(b.rig.render(4096).left), 0.001f);
+  EXPECT_TRUE(b.object().outputsConfigured());
+}
+
+TEST_F(BankChunks, AMalformedBankIsRefusedBeforeAnythingIsReset) {
+  const std::vector<uint8_t> good = a.bankChunk();
+  const std::vector<size_t> offsets = recordOffsets(good);
+  const std::vector<uint8_t> before = b.programChunk();
+  const int32_t velCurve = b.object().globalSettings().value(0, GlobalSettings::kVelCurve);
+
+  std::vector<uint8_t> pastEnd = good;  // the program record claims 4 bytes more than there are
+  const uint32_t programSize = StateRecord::getWord(good.data() + offsets.back() + 4);
+  putWordAt(pastEnd, offsets.back() + 4, programSize + 4);
+  std::vector<uint8_t> innerFault = good;  // a record inside the program record is too short
+  putWordAt(innerFault, offsets.back() + 12 + 4, 4);
+  const std::vector<uint8_t> cases[] = {pastEnd, innerFault};
+  for (const std::vector<uint8_t>& bank : cases) {
+    EXPECT_EQ(b.vst().setChunk(bank, false), 0);
+    EXPECT_EQ(b.programChunk(), before);
+    EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kVelCurve), velCurve);
+  }
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0],
+            "Bank Load Error|format mismatch PROG Order 0 Size " + std::to_string(programSize + 4));
+  EXPECT_EQ(boxes.boxes[1].rfind("Bank Load Error|format mismatch PROG Order 0", 0), 0u);
+}
+
+TEST(ChunksBeforeOpen, ThereIsNoChunkToGetAndASetChunkOpensTheObjectFirst) {
+  testsupport::ScratchConfig config;
+  Instance a;
+  programtest::shapeSound(a.object(), 0);
+  const std::vector<uint8_t> bank = a.bankChunk();
+  testsupport::PluginRig b{testsupport::RigOptions::inProcess()};
+  ASSERT_TRUE(b.load());
+  EXPECT_TRUE(b.plugin().getChunk(false).empty());
+  EXPECT_TRUE(b.plugin().getChunk(true).empty());
+  EXPECT_EQ(b.plugin().setChunk(bank, false), static_cast<VstIntPtr>(bank.size()));
+  EXPECT_TRUE(b.object()->isOpen());
+  EXPECT_EQ(b.plugin().getChunk(true), a.programChunk());
+}
+
+}  // namespace
