@@ -292,11 +292,12 @@ TEST(ModulationPitch, Lfo1OnPitchOsc2IsAVibratoOfOscillatorTwoOnly) {
 // The gain a route applies, sample by sample: the routed output over the same note rendered
 // without routes. The filter is off, so the main amplitude is the only factor after the
 // oscillators.
-std::vector<float> routeGain(const std::vector<Route>& routes, int32_t wheel, int32_t chunks) {
+std::vector<float> routeGain(const std::vector<Route>& routes, int32_t wheel, int32_t chunks,
+                             int32_t solo = -1) {
   std::vector<float> outputs[2];
   for (int32_t routed = 0; routed < 2; ++routed) {
     EngineHarness h(kRate);
-    useSines(h);
+    useSines(h, solo);
     h.setParam(h.filter(), VoiceFilter::kOffOn, 0);
     setLfo1(h, 500);
     if (routed) setRoutes(h, routes);
@@ -343,25 +344,56 @@ TEST(ModulationApplication, StaticRoutesActOncePerChunk) {
   EXPECT_LE(previous, 2.0f);
 }
 
-// "LFO 1" -> "Main Amplitude" 1.0 moves the gain at every control step, between 0 and twice
-// the base as the LFO swings between -1 and 1.
+// "LFO 1" -> "Main Amplitude" or "Amplitude Osc 1" (oscillator 1 alone) with 1.0 moves the
+// gain at every control step, between 0 and twice the base as the LFO swings from -1 to 1.
 TEST(ModulationApplication, DynamicRoutesActAtEveryControlStep) {
-  const int32_t chunks = 40;  // 0.46 s: two periods of the 5 Hz LFO
-  const std::vector<float> gain =
-      routeGain({{SynGloIns::kLfo1Source, 10000, SynGloIns::kMainAmplitude}}, -1, chunks);
-  const size_t step = kControlStepSamples;
-  int32_t moved = 0, steps = 0;
-  for (size_t s = 1; s + 1 < gain.size() / step; ++s) {
-    const auto now = gainRange(gain, s * step, (s + 1) * step);
-    const auto next = gainRange(gain, (s + 1) * step, (s + 2) * step);
-    if (now.first > 1e8f || next.first > 1e8f) continue;
-    ++steps;
-    if (std::fabs(next.second - now.second) > 1e-4f) ++moved;
+  const struct {
+    int32_t destination;
+    int32_t solo;
+  } cases[] = {{SynGloIns::kMainAmplitude, -1}, {SynGloIns::kAmplitudeOsc1, 0}};
+  for (const auto& c : cases) {
+    const int32_t chunks = 40;  // 0.46 s: two periods of the 5 Hz LFO
+    const std::vector<float> gain =
+        routeGain({{SynGloIns::kLfo1Source, 10000, c.destination}}, -1, chunks, c.solo);
+    const size_t step = kControlStepSamples;
+    int32_t moved = 0, steps = 0;
+    for (size_t s = 1; s + 1 < gain.size() / step; ++s) {
+      const auto now = gainRange(gain, s * step, (s + 1) * step);
+      const auto next = gainRange(gain, (s + 1) * step, (s + 2) * step);
+      if (now.first > 1e8f || next.first > 1e8f) continue;
+      ++steps;
+      if (std::fabs(next.second - now.second) > 1e-4f) ++moved;
+    }
+    EXPECT_GT(moved, steps * 95 / 100) << moved << " of " << steps << " steps";
+    const auto [low, high] = gainRange(gain, 0, gain.size());
+    EXPECT_NEAR(low, 0.0f, 0.02f) << c.destination;
+    EXPECT_NEAR(high, 2.0f, 0.02f) << c.destination;
   }
-  EXPECT_GT(moved, steps * 95 / 100) << moved << " of " << steps << " steps";
-  const auto [low, high] = gainRange(gain, 0, gain.size());
-  EXPECT_NEAR(low, 0.0f, 0.02f);
-  EXPECT_NEAR(high, 2.0f, 0.02f);
+}
+
+// Sources and destinations are taken at note-on, amounts at every chunk: a held note keeps
+// its route when the destination is cleared, follows a new amount at once, and the next note
+// has no route.
+TEST(ModulationApplication, RoutesAreBuiltAtNoteOnAndAmountsReadPerChunk) {
+  EngineHarness h(kRate);
+  useSines(h);
+  setRoutes(h, {{SynGloIns::kConstantSource, 2500, SynGloIns::kMainPitch}});
+  h.noteOn(57, 127);
+  const double octave = meanFrequency(h.render(11025), kRate, 2205);
+  h.setParam(h.synGlo(), SynGloIns::kModDestination, SynGloIns::kNoDestination);
+  const double cleared = meanFrequency(h.render(11025), kRate, 512);
+  h.setParam(h.synGlo(), SynGloIns::kModAmount, -2500);
+  const double lowered = meanFrequency(h.render(11025), kRate, 512);
+  h.noteOff(57);
+  h.render(11025);
+  ASSERT_EQ(h.instrument().voicesInUse(), 0);
+  h.noteOn(57, 127);
+  const double next = meanFrequency(h.render(11025), kRate, 2205);
+
+  EXPECT_NEAR(cents(octave, 220.0), oscillatorCents(12.0), 0.5);
+  EXPECT_NEAR(cents(cleared, 220.0), oscillatorCents(12.0), 0.5);
+  EXPECT_NEAR(cents(lowered, 220.0), oscillatorCents(-12.0), 0.5);
+  EXPECT_NEAR(cents(next, 220.0), 0.0, 0.5);
 }
 
 // A depth route acts on the restored values of every step and a route aimed at its own
