@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "engine/voice/SynGloIns.h"
 
 namespace {
 
@@ -51,6 +52,19 @@ TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
   h.bankRequests.reserve(64);
   h.controllersSeen.reserve(4096);
   h.systemMessages.reserve(64);
+  // Routes of every kind, so that their sorting at note-on and their application are counted.
+  struct Route {
+    int32_t source, destination;
+  };
+  const Route routes[] = {{SynGloIns::kLfo1Source, SynGloIns::kCutoffFilter},
+                          {SynGloIns::kModulationWheelSource, SynGloIns::kMainAmplitude},
+                          {SynGloIns::kConstantSource, SynGloIns::kModulationDepth1},
+                          {SynGloIns::kVelocity, SynGloIns::kPitchOsc2}};
+  for (int32_t k = 0; k < 4; ++k) {
+    EngineHarness::setParam(h.synGlo(), SynGloIns::kModSource + k, routes[k].source);
+    EngineHarness::setParam(h.synGlo(), SynGloIns::kModDestination + k, routes[k].destination);
+    h.synGlo().setNormalized(0, SynGloIns::kModAmount + k, 0.7f);
+  }
   std::vector<float> left, right;
   left.reserve(4096);
   right.reserve(4096);
