@@ -114,6 +114,33 @@ bool applyBankChunk(RenderOptions& options, const std::string& value, std::strin
   return true;
 }
 
+bool applyProgram(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "empty program path";
+    return false;
+  }
+  options.programPath = value;
+  return true;
+}
+
+bool applyChannelProgram(RenderOptions& options, const std::string& value, std::string& error) {
+  size_t split = value.find('=');
+  long channel = 0;
+  if (split == std::string::npos || split + 1 >= value.size() ||
+      !parseInteger(value.substr(0, split), 1, 16, channel)) {
+    error = "bad channel program '" + value + "' (N=FILE.fxp with a MIDI channel N from 1 to 16)";
+    return false;
+  }
+  for (const ChannelProgram& given : options.channelPrograms) {
+    if (given.channel == channel) {
+      error = "channel " + std::to_string(channel) + " is given two programs";
+      return false;
+    }
+  }
+  options.channelPrograms.push_back({static_cast<int>(channel), value.substr(split + 1)});
+  return true;
+}
+
 bool applySaveChunk(RenderOptions& options, const std::string& value, std::string& error) {
   if (value.empty()) {
     error = "empty chunk output path";
@@ -150,6 +177,12 @@ const OptionSpec kOptions[] = {
     {"--param", "NAME=VALUE", "set a host parameter by name to a value 0..1 (repeatable)",
      applyParam},
     {"--bank-chunk", "FILE", "restore a bank chunk before rendering", applyBankChunk},
+    {"--program", "FILE.fxp", "load an FXP program (after the bank chunk, before --param)",
+     applyProgram},
+    {"--channel-program", "N=FILE.fxp",
+     "MIDI channel N plays its own instance with that program; the instances are mixed "
+     "(repeatable)",
+     applyChannelProgram},
     {"--save-chunk", "FILE", "save the bank chunk after rendering", applySaveChunk},
     {"--help", nullptr, "show this text", applyHelp},
 };
@@ -218,7 +251,7 @@ std::string renderUsage(const char* program) {
   for (const OptionSpec& spec : kOptions) {
     std::string left = std::string("  ") + spec.name;
     if (spec.valueName) left += std::string(" ") + spec.valueName;
-    if (left.size() < 28) left.resize(28, ' ');
+    if (left.size() < 32) left.resize(32, ' ');
     text += left + " " + spec.help + "\n";
   }
   return text;

@@ -15,6 +15,13 @@ struct ParamSetting {
   float value = 0.0f;
 };
 
+// One --channel-program N=FILE.fxp: MIDI channel N (1..16) plays through an instance of its own
+// that has loaded the program file.
+struct ChannelProgram {
+  int channel = 1;
+  std::string path;
+};
+
 struct RenderOptions {
   // Modes: --info [PLUGIN], --list-programs, otherwise render SONG.mid OUT.wav.
   bool help = false;
@@ -28,7 +35,9 @@ struct RenderOptions {
   WavFormat format = WavFormat::kPcm24;  // --format 16|24|float
 
   std::string bankChunkPath;  // --bank-chunk: a bank chunk given to effSetChunk before resume
-  std::string saveChunkPath;  // --save-chunk: the bank chunk written after the render
+  std::string programPath;    // --program: an FXP program loaded after the bank chunk
+  std::vector<ChannelProgram> channelPrograms;  // --channel-program, one channel each
+  std::string saveChunkPath;         // --save-chunk: the bank chunk written after the render
   std::vector<ParamSetting> params;  // --param, applied in order after the chunk
 
   std::vector<std::string> positional;  // file arguments in order

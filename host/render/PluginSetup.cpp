@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/render/ProgramFile.h"
+
 namespace {
 
 // Bank chunks are at most a few hundred kilobytes; anything far larger is not one.
@@ -90,7 +92,9 @@ bool readFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t
   return true;
 }
 
-bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options, std::string& error) {
+bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options,
+                       const std::string& programPath, std::string& programName,
+                       std::string& error) {
   if (!options.bankChunkPath.empty()) {
     std::vector<uint8_t> chunk;
     if (!readFileBytes(options.bankChunkPath, kMaxChunkFileBytes, chunk, error)) return false;
@@ -107,6 +111,8 @@ bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options, std::str
       return false;
     }
   }
+  if (!programPath.empty() && !loadProgramFile(plugin, programPath, programName, error))
+    return false;
   for (const ParamSetting& setting : options.params) {
     VstInt32 index = plugin.findParameter(setting.name);
     if (index < 0) {

@@ -17,8 +17,11 @@ bool resolvePluginPath(const RenderOptions& options, std::string& path, std::str
 bool loadPlugin(VstPlugin& plugin, const std::string& path, const RenderOptions& options,
                 std::string& error);
 
-// --bank-chunk, then every --param in order.
-bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options, std::string& error);
+// --bank-chunk, then the program file (when programPath is not empty; programName then
+// receives the name its header carries), then every --param in order.
+bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options,
+                       const std::string& programPath, std::string& programName,
+                       std::string& error);
 
 // --save-chunk: the bank chunk (effGetChunk, isPreset 0) into the file.
 bool saveBankChunk(VstPlugin& plugin, const std::string& path, std::string& error);

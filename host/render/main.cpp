@@ -1,5 +1,7 @@
 // orbex-render: a command-line VST 2 host. It prints what a plug-in announces (--info), lists
-// its programs (--list-programs), or renders a Standard MIDI File through it into a WAV file.
+// its programs (--list-programs), or renders a Standard MIDI File through it into a WAV file,
+// with one instance for the whole song or, with --channel-program, one instance per channel
+// given a program of its own (and one more for the other channels when they play), mixed.
 //
 // Exit status: 0 done; 2 bad input (options, numbers, missing or malformed files, a plug-in
 // that cannot be loaded or refuses a chunk); 1 the output could not be written. Every failure
@@ -10,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/lib/MidiFile.h"
 #include "host/lib/RenderOptions.h"
@@ -79,7 +83,9 @@ int runInfo(const RenderOptions& options) {
   if (!resolvePluginPath(target, path, error)) return failWith(kExitBadInput, error);
   VstPlugin plugin;
   if (!loadPlugin(plugin, path, target, error)) return failWith(kExitBadInput, error);
-  if (!applyStateOptions(plugin, target, error)) return failWith(kExitBadInput, error);
+  std::string programName;
+  if (!applyStateOptions(plugin, target, target.programPath, programName, error))
+    return failWith(kExitBadInput, error);
   printPluginInfo(plugin, path, stdout);
   return 0;
 }
@@ -91,7 +97,9 @@ int runListPrograms(const RenderOptions& options) {
   if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
   VstPlugin plugin;
   if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
-  if (!applyStateOptions(plugin, options, error)) return failWith(kExitBadInput, error);
+  std::string programName;
+  if (!applyStateOptions(plugin, options, options.programPath, programName, error))
+    return failWith(kExitBadInput, error);
   printProgramList(plugin, stdout);
   if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
     return failWith(kExitFailed, error);
@@ -104,9 +112,53 @@ int runStateOnly(const RenderOptions& options) {
   if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
   VstPlugin plugin;
   if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
-  if (!applyStateOptions(plugin, options, error)) return failWith(kExitBadInput, error);
+  std::string programName;
+  if (!applyStateOptions(plugin, options, options.programPath, programName, error))
+    return failWith(kExitBadInput, error);
   if (!saveBankChunk(plugin, options.saveChunkPath, error)) return failWith(kExitFailed, error);
   return 0;
+}
+
+// The instances of a render: one per --channel-program, each hearing only its channel, and
+// the main one (with --program) for every other channel, left out when channel programs are
+// given and the song has nothing on the remaining channels.
+struct RenderInstance {
+  std::unique_ptr<VstPlugin> plugin = std::make_unique<VstPlugin>();
+  uint16_t channelMask = 0xffff;
+  std::string programPath;
+  std::string programName;
+};
+
+std::string channelText(uint16_t mask) {
+  if (mask == 0xffff) return "all channels";
+  std::string text;
+  for (int channel = 0; channel < 16; ++channel) {
+    if (!(mask & (1u << channel))) continue;
+    text += (text.empty() ? "channel " : ",") + std::to_string(channel + 1);
+  }
+  return text;
+}
+
+std::vector<RenderInstance> planInstances(const RenderOptions& options, const MidiFile& song) {
+  std::vector<RenderInstance> instances;
+  uint16_t claimed = 0;
+  for (const ChannelProgram& given : options.channelPrograms) {
+    RenderInstance instance;
+    instance.channelMask = static_cast<uint16_t>(1u << (given.channel - 1));
+    instance.programPath = given.path;
+    claimed |= instance.channelMask;
+    instances.push_back(std::move(instance));
+  }
+  bool othersPlay = claimed == 0;
+  for (const MidiEvent& event : song.events())
+    if (!(claimed & (1u << event.channel()))) othersPlay = true;
+  if (othersPlay) {
+    RenderInstance main;
+    main.channelMask = static_cast<uint16_t>(~claimed);
+    main.programPath = options.programPath;
+    instances.insert(instances.begin(), std::move(main));
+  }
+  return instances;
 }
 
 int runRender(const RenderOptions& options) {
@@ -117,22 +169,27 @@ int runRender(const RenderOptions& options) {
 
   std::string path, error;
   if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
-  VstPlugin plugin;
-  if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
-  if (!applyStateOptions(plugin, options, error)) return failWith(kExitBadInput, error);
-
+  std::vector<RenderInstance> instances = planInstances(options, song);
   SongRenderer renderer(song, options.sampleRate, options.blockSize, options.tailSeconds);
-  renderer.addInstance(&plugin);
+  for (RenderInstance& instance : instances) {
+    VstPlugin& plugin = *instance.plugin;
+    if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
+    if (!applyStateOptions(plugin, options, instance.programPath, instance.programName, error))
+      return failWith(kExitBadInput, error);
+    if (plugin.numOutputs() <= 0) return failWith(kExitBadInput, "the plug-in has no outputs");
+    renderer.addInstance(&plugin, instance.channelMask);
+  }
   if (renderer.totalFrames() < 0)
     return failWith(kExitBadInput, songPath + ": the song is too long to render");
-  if (plugin.numOutputs() <= 0) return failWith(kExitBadInput, "the plug-in has no outputs");
 
   WavWriter wav;
   if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format))
     return failWith(kExitFailed, wav.error());
 
-  plugin.resume();
-  plugin.startProcess();
+  for (RenderInstance& instance : instances) {
+    instance.plugin->resume();
+    instance.plugin->startProcess();
+  }
   ProgressBar progress;
   auto started = std::chrono::steady_clock::now();
   bool rendered =
@@ -141,13 +198,21 @@ int runRender(const RenderOptions& options) {
   double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   progress.finish();
-  plugin.stopProcess();
-  plugin.suspend();
+  for (RenderInstance& instance : instances) {
+    instance.plugin->stopProcess();
+    instance.plugin->suspend();
+  }
   if (!rendered) return failWith(kExitFailed, wav.error().empty() ? renderer.error() : wav.error());
   if (!wav.close()) return failWith(kExitFailed, wav.error());
-  if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
+  if (!options.saveChunkPath.empty() &&
+      !saveBankChunk(*instances.front().plugin, options.saveChunkPath, error))
     return failWith(kExitFailed, error);
 
+  for (const RenderInstance& instance : instances) {
+    if (instance.programPath.empty()) continue;
+    printf("%s: program '%s' (%s)\n", channelText(instance.channelMask).c_str(),
+           instance.programName.c_str(), instance.programPath.c_str());
+  }
   double seconds = renderer.totalSeconds();
   char peakText[32];
   if (renderer.peak() > 0.0f)
@@ -168,6 +233,11 @@ int run(int argc, char** argv) {
     fputs(renderUsage(kProgram).c_str(), stdout);
     return 0;
   }
+  if (!options.channelPrograms.empty() && (options.info || options.listPrograms))
+    return failWith(kExitBadInput, "--channel-program applies to a render only");
+  if (!options.channelPrograms.empty() && !options.saveChunkPath.empty())
+    return failWith(kExitBadInput,
+                    "--save-chunk saves one instance, so it cannot go with --channel-program");
   if (options.info) return runInfo(options);
   if (options.listPrograms) return runListPrograms(options);
   if (options.positional.empty() && !options.saveChunkPath.empty()) return runStateOnly(options);

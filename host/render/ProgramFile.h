@@ -1,0 +1,38 @@
+// FXP program files as orbex-render reads them: the chunk variant ("FPCh"), whose chunk goes to
+// the plug-in with effSetChunk (isPreset 1), as a host loads a program file.
+//
+//   offset  size  content (header words big-endian)
+//     0       4   "CcnK"
+//     8       4   "FPCh"
+//    16       4   the unique id of the plug-in the program belongs to
+//    28      28   program name, zero-padded
+//    56       4   chunk size in bytes
+//    60    size   the chunk
+//
+// Every size is checked against the file before anything is taken from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/lib/VstPlugin.h"
+
+struct ProgramFile {
+  static constexpr size_t kMaxFileBytes = 16u << 20;
+  static constexpr size_t kHeaderBytes = 60;
+
+  VstInt32 pluginId = 0;
+  std::string name;
+  std::vector<uint8_t> chunk;
+
+  // False with a one-line error naming the path when the file is missing, is no chunk program,
+  // or its chunk size does not fit the file.
+  bool read(const std::string& path, std::string& error);
+  bool parse(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error);
+};
+
+// Reads the file and gives its chunk to the plug-in: false (with the error) when the program
+// belongs to another plug-in, the plug-in keeps no chunks, or it refuses the chunk.
+bool loadProgramFile(VstPlugin& plugin, const std::string& path, std::string& programName,
+                     std::string& error);
