@@ -180,8 +180,7 @@ const OptionSpec kOptions[] = {
     {"--program", "FILE.fxp", "load an FXP program (after the bank chunk, before --param)",
      applyProgram},
     {"--channel-program", "N=FILE.fxp",
-     "MIDI channel N plays its own instance with that program; the instances are mixed "
-     "(repeatable)",
+     "MIDI channel N (1..16) plays an instance of its own with that program (repeatable)",
      applyChannelProgram},
     {"--save-chunk", "FILE", "save the bank chunk after rendering", applySaveChunk},
     {"--help", nullptr, "show this text", applyHelp},
