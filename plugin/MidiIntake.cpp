@@ -58,7 +58,7 @@ void PluginBase::controllerIntake(uint8_t status, uint8_t data1, uint8_t data2) 
   const int32_t channel = setup_.instrumentCount > 1 ? status & 0x0F : 0;
   if (controllerAssignment_.isActive())
     controllerAssignment_.learnController(channel, data1, data2);
-  // Applying learnt assignments to their host parameters joins with the host parameter table.
+  applyControllerAssignment(channel, data1, data2);  // ControllerIntake.cpp
 }
 
 void PluginBase::systemMessage(uint8_t status, uint8_t /*data1*/, uint8_t /*data2*/) {

@@ -77,6 +77,7 @@ void OrbexPlugin::open() {
   if (getHostCallback()) setNumOutputs(2);
 
   buildSynth();
+  installHostParameterTable();  // OrbexParameters.cpp
   resetSound();
   initInstruments();
   setOpened(isOpenComplete());

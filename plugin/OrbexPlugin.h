@@ -48,6 +48,12 @@ class OrbexPlugin : public PluginBase {
   bool selectBank(int32_t instrument, int32_t bank) override;
   void scanPresets() override;
 
+  // Host parameters (OrbexParameters.cpp): after the framework's reactions, the shared LFO
+  // phases, the filter type and the polyphony follow the synth-global settings; command 50
+  // randomizes the sound's main entries. User-interface thread.
+  void parameterChanged(int32_t instrument, ModuleBase* module, int32_t parameter) override;
+  bool command(int32_t code, int32_t instrument, int32_t value, void* data) override;
+
   float* bus(Bus which) { return buses_[which]; }
   OrbexInstrument& orbexInstrument() { return instrument_; }
   SynGloIns& synGloIns() { return synGlo_; }
@@ -68,6 +74,12 @@ class OrbexPlugin : public PluginBase {
   // connects the instrument. From open.
   void buildSynth();
   SynthGroups registerGroups();
+
+  // The 97 host parameter entries over this object's modules, with entry 70 refreshed
+  // together with 71. From open.
+  void installHostParameterTable();
+  // Shared phase k follows voice 0's LFO k+1 while "LFO k Mono" is on.
+  void updateSharedLfo(int32_t k, bool resetPhase);
 
   // Constructed in this order, destroyed in reverse (voices from the last to the first).
   WavetableOscillator wavetable1_;

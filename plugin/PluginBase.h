@@ -36,6 +36,7 @@
 #include "plugin/MessageQueue.h"
 #include "plugin/ModuleFiles.h"
 #include "plugin/ModuleRegistry.h"
+#include "plugin/ParameterEditor.h"
 #include "plugin/PluginMessage.h"
 #include "plugin/RandomGenerator.h"
 #include "settings/ControllerAssignment.h"
@@ -169,6 +170,76 @@ class PluginBase : public AudioEffectX,
   bool savePresetPathSetting(int32_t instrument);
   bool presetNamesAvailable() const { return presetNamesAvailable_.load(); }
 
+  // ---- Host capabilities (HostCapabilities.cpp; any time, before open too) ----
+  // The version text as a number of at least 1000: its first digit taken again and again
+  // ("2.2.2" gives 2222).
+  VstInt32 getVendorVersion() override;
+  // 1 for "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "midiProgramNames";
+  // -1 for anything else (exact, case-sensitive).
+  VstInt32 canDo(char* text) override;
+  bool keysRequired() override;  // true: the editor takes key strokes
+  // The host's mouse wheel ('stCA', 'Whee', distance in steps) goes to the editor: 1 when it
+  // used it. Without an editor, and for any other request: 0.
+  VstIntPtr vendorSpecific(VstInt32 a, VstIntPtr b, void* pointer, float value) override;
+  // With one stereo pair and no mono output every pin is "Orbex" (the product name), stereo.
+  // Otherwise the pairs are "Or S00".. (two pins each) and the mono outputs after them
+  // "Or M01"..; false for null properties.
+  bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+
+  // ---- Host parameters (PluginParameters.cpp) ----
+  // Host index = instrument x paramsPerInstrument + entry; the entry is a row of the host
+  // parameter table and the editor's tag. Positions are normalized 0..1. User-interface thread
+  // (some hosts automate from their audio thread); writes into sound modules take the
+  // instrument's parameter lock, reads take none. Before open the texts try to open first.
+  void setParameter(VstInt32 index, float value) override;
+  float getParameter(VstInt32 index) override;                    // the index is the entry
+  void getParameterName(VstInt32 index, char* text) override;     // up to 24 bytes
+  void getParameterLabel(VstInt32 index, char* text) override;    // up to 24 bytes
+  void getParameterDisplay(VstInt32 index, char* text) override;  // 23 bytes
+  // The editor's display: `length` bytes (1..65535; the editor passes 320).
+  virtual void getParameterDisplay(int32_t index, char* text, int32_t length);
+  // The editor's automated set of an entry: a pending controller learn takes it as target;
+  // visible entries tell the host, the others change silently.
+  void setParameterAutomated(VstInt32 entry, float value) override;
+  // Editor helpers; an entry that does not resolve reads 0 (Dummy's info) and ignores writes.
+  virtual int32_t getParameterValue(int32_t entry);
+  virtual void setParameterValue(int32_t entry, int32_t value);
+  virtual float getParameterDefault(int32_t entry);
+  virtual void getParameterInfo(int32_t entry, ParamInfo& info);
+  // Moves the integer value exactly one step (direction +1 or -1), as an automated set.
+  virtual void stepParameter(int32_t entry, int32_t direction);
+  // Texts (names, paths) change only here, and only here do the preset path entries load or
+  // save their file: a host's normalized set of a text entry changes nothing.
+  virtual void setParameterText(int32_t entry, const char* text);
+  virtual void getParameterText(int32_t entry, char* text, size_t capacity);
+
+  struct ResolvedParameter {
+    ModuleBase* module = nullptr;  // null: the entry addresses nothing
+    int32_t parameter = -1;
+    int32_t instrument = -1;  // the entry's fixed instrument, or the current one
+  };
+  virtual ResolvedParameter resolveHostParameter(int32_t entry) const;
+  // The write behind every normalized set: module value, playing voice copies, the plug-in's
+  // reactions, editor refresh, edit flag.
+  virtual void setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
+                                  int32_t parameter, float value);
+  // Refreshes every entry showing that module parameter of the instrument.
+  virtual void moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument);
+  // The editor hears of the entry and of its linked entries.
+  virtual void hostParameterChanged(int32_t entry);
+  virtual void setSynthEdited(bool edited);
+  // Varies the listed entries of the instrument by the global "Generation Range".
+  virtual void randomizeParameters(int32_t instrument, const int32_t* entries, int32_t count);
+  // The editor announces itself (null when it goes). Any thread may read it.
+  void setParameterEditor(ParameterEditor* editor) { parameterEditor_.store(editor); }
+  ParameterEditor* parameterEditor() const { return parameterEditor_.load(); }
+  // Null outside the table or before open.
+  const HostParamEntry* hostParameter(int32_t entry) const;
+  const HostParamLinks* hostParameterLinks(int32_t entry) const;
+  // The command code (idle side) by which a controller reaches a settings entry: those react
+  // with file, registry and program work that the audio thread may not do.
+  static constexpr int32_t kApplyControllerCommand = 200;
+
   // ---- Framework operations (virtual, in the framework's order) ----
   virtual bool isOpenComplete() const;
   virtual void updateReady();
@@ -195,7 +266,7 @@ class PluginBase : public AudioEffectX,
   virtual void rateChanged() {}
   // Codes not handled elsewhere; false for a code it does not know.
   virtual bool command(int32_t code, int32_t instrument, int32_t value, void* data);
-  virtual void refreshEditor() {}
+  virtual void refreshEditor();  // the editor's full refresh, when one is announced
   virtual void parameterChanged(int32_t instrument, ModuleBase* module, int32_t parameter);
   virtual void oncePerSecond() {}
   virtual void initInstruments();
@@ -327,6 +398,11 @@ class PluginBase : public AudioEffectX,
   // Output counts as open sets them; the total is 2 x stereo + mono.
   void setOutputCounts(int32_t stereo, int32_t mono);
   void setOpened(bool opened) { opened_.store(opened); }
+  // The product's table, from its open: `count` entries (at most the table size), then the
+  // link lists of entries that share a module, instrument and parameter.
+  void installHostParameters(const HostParamEntry* entries, int32_t count);
+  // `linked` refreshes with `entry` (dropped when the list is full or already has it).
+  void addHostParameterLink(int32_t entry, int32_t linked);
 
   RegistryStore& registryStore() { return registryStore_; }
   PresetFileList& bankList() { return bankList_; }
@@ -354,6 +430,22 @@ class PluginBase : public AudioEffectX,
   void keepPresetPath(const std::string& path);
   int32_t restoreBank(const uint8_t* data, int32_t size);
   void markSynthEdited(bool edited);
+
+  // Host parameters (PluginParameters.cpp, ControllerIntake.cpp).
+  int32_t entryOf(int32_t index) const;  // entry part of a host index; -1 for a negative one
+  // setModuleParameter's work; `mayWait`: the lock may be waited for (never on the audio side).
+  void writeModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
+                            int32_t parameter, float value, bool mayWait);
+  // parameterChanged on the copies of the module's group that play for the instrument.
+  void notifyPlayingCopies(ModuleBase* module, int32_t instrument, int32_t parameter,
+                           bool includeModule);
+  // The framework's own settings modules (not the sound).
+  bool isSettingsModule(const ModuleBase* module) const;
+  void muteSoloChanged(int32_t instrument, bool soloChanged);
+  // Audio thread: a controller message moves the host parameter assigned to it.
+  void applyControllerAssignment(int32_t channel, uint8_t controller, uint8_t value);
+  // Idle side of a controller that reached a settings entry.
+  void applyDeferredController(int32_t instrument, int32_t entry);
 
   // What module files need of the plug-in: the load lock, refreshes, the library's folder.
   void holdAudioForLoad(int32_t instrument) override { blockAudio(instrument); }
@@ -441,6 +533,15 @@ class PluginBase : public AudioEffectX,
   // The folder the last scan read: its sub-folders stay the banks while a program of its own
   // is loaded.
   std::string presetRoot_;
+
+  // Host parameters. The editor, the mute and solo bookkeeping (user-interface thread), and
+  // the settings-entry positions the controller intake leaves for the idle side (one per
+  // entry; `pending` while its message is queued).
+  std::atomic<ParameterEditor*> parameterEditor_{nullptr};
+  int32_t soloCount_ = 0;
+  bool savedMutes_[kMaxInstrumentCount] = {};
+  std::atomic<float> deferredControllerValues_[kMaxHostParamTableSize] = {};
+  std::atomic<bool> deferredControllerPending_[kMaxHostParamTableSize] = {};
 
   float paramStreams_[kParamStreamCount][kParamStreamLength] = {};
 };

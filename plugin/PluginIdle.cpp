@@ -163,15 +163,5 @@ bool PluginBase::selectBank(int32_t /*instrument*/, int32_t /*bank*/) {
 
 void PluginBase::scanPresets() {}
 
-void PluginBase::selectInstrument(int32_t instrument) {
-  const int32_t last = setup_.instrumentCount - 1;
-  currentInstrument_ = instrument < 0 ? 0 : instrument > last ? last : instrument;
-}
-
-bool PluginBase::command(int32_t /*code*/, int32_t /*instrument*/, int32_t /*value*/,
-                         void* /*data*/) {
-  return false;
-}
-
-void PluginBase::parameterChanged(int32_t /*instrument*/, ModuleBase* /*module*/,
-                                  int32_t /*parameter*/) {}
+// selectInstrument, command and parameterChanged are the host parameter layer's
+// (PluginParameters.cpp).

@@ -1,0 +1,491 @@
+// The host parameters of PluginBase: resolving a host index to its module parameter, the
+// host's and the editor's operations on it, the notifications that flow back, the plug-in's
+// reactions to changes, mute and solo, randomizing and the commands. The controller intake that
+// applies assignments is in ControllerIntake.cpp.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "plugin/HostKind.h"
+#include "plugin/PluginBase.h"
+
+namespace {
+constexpr int32_t kNameBytes = 24;            // names and units: 23 characters
+constexpr int32_t kHostDisplayLength = 23;    // the host form of the display
+constexpr int32_t kMaxDisplayLength = 65535;  // display lengths are 16-bit counts
+constexpr float kStepOvershoot = 1.001f;      // so the rounding of setNormalized lands on the step
+constexpr int32_t kKeyboardNoteLimit = 200000;  // "keyboard" values from here on play nothing
+constexpr int32_t kKeyboardNoteFactor = 1000;   // value = note x 1000 + velocity
+constexpr float kRandomMaximum = 32767.0f;
+constexpr float kFreshRandomShare = 0.666f;  // share of the range that draws a fresh value
+constexpr float kGenerationRangeScale = 0.01f;
+
+// Command codes of the framework.
+constexpr int32_t kStepProgramUp = 15;
+constexpr int32_t kStepProgramDown = 16;
+constexpr int32_t kTogglePage = 51;
+constexpr int32_t kNoEffectCommandA = 61;
+constexpr int32_t kNoEffectCommandB = 62;
+
+void copyText(char* text, const char* source) {
+  vstCopyString(text, source, kNameBytes);
+}
+
+// Texts and float arrays have no position: a normalized set would change nothing of the text
+// but still run its change reactions.
+bool hasPosition(const ModuleBase& module, int32_t instrument, int32_t parameter) {
+  ParamInfo info;
+  module.info(instrument, parameter, info);
+  const auto kind = static_cast<ParamKind>(info.kind);
+  return kind != ParamKind::Text && kind != ParamKind::FloatArray;
+}
+}  // namespace
+
+// ---- The table ----
+
+void PluginBase::installHostParameters(const HostParamEntry* entries, int32_t count) {
+  if (!hostParams_ || !hostParamLinks_ || !entries) return;
+  const int32_t size = std::min(count, setup_.hostParamTableSize);
+  for (int32_t k = 0; k < size; ++k) hostParams_[k] = entries[k];
+  for (int32_t k = 0; k < setup_.hostParamTableSize; ++k) {
+    hostParamLinks_[k] = HostParamLinks();
+    deferredControllerPending_[k].store(false);
+  }
+  // Entries that show the same module parameter refresh together.
+  for (int32_t k = 0; k < size; ++k) {
+    const HostParamEntry& entry = hostParams_[k];
+    if (!entry.module) continue;
+    for (int32_t other = 0; other < size; ++other) {
+      const HostParamEntry& twin = hostParams_[other];
+      if (other != k && twin.module == entry.module && twin.parameter == entry.parameter &&
+          twin.instrument == entry.instrument)
+        addHostParameterLink(k, other);
+    }
+  }
+}
+
+void PluginBase::addHostParameterLink(int32_t entry, int32_t linked) {
+  if (!hostParamLinks_ || entry < 0 || entry >= setup_.hostParamTableSize || linked < 0) return;
+  int32_t* links = hostParamLinks_[entry].entries;
+  for (int32_t i = 0; i < HostParamEntry::kMaxLinks; ++i) {
+    if (links[i] == linked) return;
+    if (links[i] < 0) {
+      links[i] = linked;
+      return;
+    }
+  }
+}
+
+const HostParamEntry* PluginBase::hostParameter(int32_t entry) const {
+  if (!hostParams_ || entry < 0 || entry >= setup_.hostParamTableSize) return nullptr;
+  return &hostParams_[entry];
+}
+
+const HostParamLinks* PluginBase::hostParameterLinks(int32_t entry) const {
+  if (!hostParamLinks_ || entry < 0 || entry >= setup_.hostParamTableSize) return nullptr;
+  return &hostParamLinks_[entry];
+}
+
+int32_t PluginBase::entryOf(int32_t index) const {
+  if (index < 0) return -1;
+  return setup_.paramsPerInstrument > 0 ? index % setup_.paramsPerInstrument : index;
+}
+
+PluginBase::ResolvedParameter PluginBase::resolveHostParameter(int32_t entry) const {
+  ResolvedParameter resolved;
+  if (!opened_.load() || !hostParams_ || entry < 0 || entry >= setup_.hostParamTableSize)
+    return resolved;
+  const HostParamEntry& row = hostParams_[entry];
+  if (row.index != entry) return resolved;
+  resolved.module = row.module;
+  resolved.parameter = row.module ? row.parameter : -1;
+  resolved.instrument = clampInstrument(row.instrument < 0 ? currentInstrument_ : row.instrument);
+  return resolved;
+}
+
+bool PluginBase::isSettingsModule(const ModuleBase* module) const {
+  return module == &sysGlo_ || module == &globalSettings_ || module == &instrumentSettings_ ||
+         module == &controllerAssignment_ || module == &tuning_;
+}
+
+// ---- The host's calls ----
+
+float PluginBase::getParameter(VstInt32 index) {
+  if (!opened_.load() || index >= setup_.hostParamTableSize) return 0.0f;
+  const ResolvedParameter p = resolveHostParameter(index);
+  return p.module ? p.module->normalized(p.instrument, p.parameter) : 0.0f;
+}
+
+void PluginBase::setParameter(VstInt32 index, float value) {
+  if (!opened_.load() || index < 0) return;
+  // Orion sends stale values before it has played a block; they would overwrite the sound.
+  if (hostKind_.load() == HostKind::kOrion && sampleCounter_.load() == 0) return;
+  const int32_t perInstrument = setup_.paramsPerInstrument;
+  const int32_t instrument = perInstrument > 0 ? index / perInstrument : 0;
+  const int32_t k = entryOf(index);
+  if (k >= setup_.hostParamTableSize || k == dummyEntry_ || hostParams_[k].readOnly) return;
+  const ResolvedParameter p = resolveHostParameter(k);
+  if (!p.module) return;
+  setModuleParameter(k, p.module, hostParams_[k].instrument >= 0 ? p.instrument : instrument,
+                     p.parameter, value);
+}
+
+void PluginBase::getParameterName(VstInt32 index, char* text) {
+  if (!text) return;
+  if (!opened_.load()) open();
+  if (!opened_.load()) {
+    copyText(text, "uninitialized");
+    return;
+  }
+  const int32_t k = entryOf(index);
+  if (k >= 0 && k < setup_.visibleParamCount)
+    copyText(text, hostParams_[k].name);
+  else if (k >= 0 && k < setup_.hostParamTableSize)
+    copyText(text, "hidden");
+  else
+    copyText(text, "reserved");
+}
+
+void PluginBase::getParameterLabel(VstInt32 index, char* text) {
+  if (!text) return;
+  if (!opened_.load()) open();
+  if (!opened_.load()) {
+    copyText(text, "---");
+    return;
+  }
+  const ResolvedParameter p = resolveHostParameter(entryOf(index));
+  if (!p.module) {
+    copyText(text, "-");
+    return;
+  }
+  char unit[kNameBytes] = {};
+  p.module->unit(p.instrument, p.parameter, unit);
+  unit[kNameBytes - 1] = '\0';
+  copyText(text, unit);
+}
+
+void PluginBase::getParameterDisplay(VstInt32 index, char* text) {
+  getParameterDisplay(index, text, kHostDisplayLength);
+}
+
+void PluginBase::getParameterDisplay(int32_t index, char* text, int32_t length) {
+  if (!text || length <= 0) return;
+  length = std::min(length, kMaxDisplayLength);
+  if (!opened_.load()) open();
+  if (!opened_.load()) {
+    vstCopyString(text, "---", static_cast<size_t>(length));
+    return;
+  }
+  const ResolvedParameter p = resolveHostParameter(entryOf(index));
+  if (!p.module) {
+    vstCopyString(text, "-", static_cast<size_t>(length));
+    return;
+  }
+  // Forms that write nothing (a list without items) show an empty text, not the caller's bytes.
+  text[0] = '\0';
+  p.module->formatValue(p.instrument, p.parameter, text, length);
+}
+
+// ---- The editor's calls ----
+
+void PluginBase::setParameterAutomated(VstInt32 entry, float value) {
+  if (!hostParams_ || entry < 0 || entry >= setup_.hostParamTableSize) return;
+  const HostParamEntry& row = hostParams_[entry];
+  const int32_t target = row.instrument >= 0 ? row.instrument : currentInstrument_;
+  if (controllerAssignment_.isActive() && entry != controllerSwitchEntry_)
+    controllerAssignment_.setLearnTarget(target, entry);
+
+  const ResolvedParameter p = resolveHostParameter(entry);
+  const bool muteOrSolo =
+      p.module == &instrumentSettings_ &&
+      (p.parameter == InstrumentSettings::kMute || p.parameter == InstrumentSettings::kSolo);
+  const int32_t index = std::max(p.instrument, 0) * setup_.paramsPerInstrument + entry;
+  if (!muteOrSolo && entry < setup_.visibleParamCount)
+    AudioEffect::setParameterAutomated(index, value);  // setParameter, then the host is told
+  else
+    setParameter(index, value);
+
+  const bool editInstrument =
+      p.module == &globalSettings_ && p.parameter == GlobalSettings::kEditIns;
+  if (!editInstrument && row.instrument >= 0 && row.instrument != currentInstrument_)
+    selectInstrument(row.instrument);
+}
+
+int32_t PluginBase::getParameterValue(int32_t entry) {
+  const ResolvedParameter p = resolveHostParameter(entry);
+  return p.module ? p.module->value(p.instrument, p.parameter) : 0;
+}
+
+void PluginBase::setParameterValue(int32_t entry, int32_t value) {
+  const ResolvedParameter p = resolveHostParameter(entry);
+  if (p.module) p.module->setValue(p.instrument, p.parameter, value);
+}
+
+float PluginBase::getParameterDefault(int32_t entry) {
+  const ResolvedParameter p = resolveHostParameter(entry);
+  return p.module ? p.module->normalizedDefault(p.instrument, p.parameter) : 0.0f;
+}
+
+void PluginBase::getParameterInfo(int32_t entry, ParamInfo& info) {
+  const ResolvedParameter p = resolveHostParameter(entry);
+  if (p.module)
+    p.module->info(p.instrument, p.parameter, info);
+  else
+    info = dummy_.info();
+}
+
+void PluginBase::getParameterText(int32_t entry, char* text, size_t capacity) {
+  if (!text || capacity == 0) return;
+  text[0] = '\0';
+  const ResolvedParameter p = resolveHostParameter(entry);
+  if (p.module) p.module->text(p.instrument, p.parameter, text, capacity);
+}
+
+// The position one whole value away, found on a copy of the descriptor so the parameter
+// itself is not touched (and nothing is notified) on the way.
+void PluginBase::stepParameter(int32_t entry, int32_t direction) {
+  const ResolvedParameter p = resolveHostParameter(entry);
+  if (!p.module || direction == 0 || !p.module->table()) return;
+  const float position = getParameter(entry);
+  ParamDesc probe(p.module->table()->at(p.instrument, p.parameter));
+  probe.setValue(probe.value() + (direction > 0 ? 1 : -1));
+  const float step = kStepOvershoot * (probe.normalized() - position);
+  setParameterAutomated(entry, std::clamp(position + step, 0.0f, 1.0f));
+}
+
+void PluginBase::setParameterText(int32_t entry, const char* text) {
+  const ResolvedParameter p = resolveHostParameter(entry);
+  if (!p.module || p.parameter < 0) return;
+  p.module->setText(p.instrument, p.parameter, text);
+  notifyPlayingCopies(p.module, p.instrument, p.parameter, false);
+  parameterChanged(p.instrument, p.module, p.parameter);
+  hostParameterChanged(entry);
+  updateDisplay();
+  setSynthEdited(true);
+  // The preset path entries act on their file here and nowhere else: a path restored from a
+  // chunk, a program or a host's normalized set must never load or overwrite a file.
+  if (p.module == &instrumentSettings_ && p.parameter == InstrumentSettings::kPresetLoadPath)
+    loadPresetPathSetting(p.instrument);
+  else if (p.module == &instrumentSettings_ && p.parameter == InstrumentSettings::kPresetSavePath)
+    savePresetPathSetting(p.instrument);
+}
+
+// ---- Writing ----
+
+void PluginBase::setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
+                                    int32_t parameter, float value) {
+  writeModuleParameter(entry, module, instrument, parameter, value, true);
+}
+
+void PluginBase::writeModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
+                                      int32_t parameter, float value, bool mayWait) {
+  if (!module || instrument < 0 || instrument >= setup_.instrumentCount) return;
+  if (!hasPosition(*module, instrument, parameter)) return;
+  // The voices render from the sound modules while this writes; the settings modules hold
+  // nothing the render derives, and their reactions (program and bank loads) take the
+  // plug-in's own locks, so they are written without this one.
+  InstrumentEngine* engine =
+      isSettingsModule(module) || !instruments_ ? nullptr : instruments_[instrument];
+  bool locked = false;
+  if (engine)
+    locked = mayWait ? engine->parameterLock().acquire(this, SpinLock::Sleeps::Long)
+                     : engine->parameterLock().tryAcquire();
+  // Without the lock the write goes ahead: every value it changes is atomic.
+  module->setNormalized(instrument, parameter, value);
+  notifyPlayingCopies(module, instrument, parameter, true);
+  parameterChanged(instrument, module, parameter);
+  hostParameterChanged(entry);
+  setSynthEdited(true);
+  if (locked) engine->parameterLock().release();
+}
+
+void PluginBase::notifyPlayingCopies(ModuleBase* module, int32_t instrument, int32_t parameter,
+                                     bool includeModule) {
+  for (int32_t g = 0; g < registry_.groupCount(); ++g) {
+    const ModuleGroup* group = registry_.group(g);
+    if (!group || group->first() != module) continue;
+    for (int32_t k = 0; k < group->count; ++k) {
+      ModuleBase* copy = group->at(k);
+      if (!copy || (copy == module && !includeModule)) continue;
+      if (copy->isPlaying() && copy->currentInstrument() == instrument)
+        copy->parameterChanged(parameter);
+    }
+    return;
+  }
+}
+
+// ---- Notifications ----
+
+void PluginBase::moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument) {
+  if (!hostParams_) return;
+  for (int32_t k = 0; k < setup_.hostParamTableSize; ++k) {
+    const HostParamEntry& row = hostParams_[k];
+    if (row.index != k || row.module != module || row.parameter != parameter) continue;
+    if (row.instrument == instrument || (row.instrument < 0 && instrument == currentInstrument_))
+      hostParameterChanged(k);
+  }
+}
+
+void PluginBase::hostParameterChanged(int32_t entry) {
+  ParameterEditor* editor = parameterEditor_.load();
+  if (!editor || !hostParamLinks_ || entry < 0 || entry >= setup_.hostParamTableSize) return;
+  editor->onParameterChanged(entry);
+  for (int32_t linked : hostParamLinks_[entry].entries)
+    if (linked >= 0) editor->onParameterChanged(linked);
+}
+
+void PluginBase::refreshEditor() {
+  if (ParameterEditor* editor = parameterEditor_.load()) editor->requestFullRefresh();
+}
+
+void PluginBase::setSynthEdited(bool edited) {
+  const int32_t flag = edited ? 1 : 0;
+  if (globalSettings_.value(0, GlobalSettings::kSynthEdited) == flag) return;
+  globalSettings_.setValue(0, GlobalSettings::kSynthEdited, flag);
+  moduleParameterChanged(&globalSettings_, GlobalSettings::kSynthEdited, 0);
+}
+
+// ---- Instruments ----
+
+void PluginBase::selectInstrument(int32_t instrument) {
+  const int32_t selected = clampInstrument(instrument);
+  if (selected == currentInstrument_) return;
+  currentInstrument_ = selected;
+  globalSettings_.setValue(0, GlobalSettings::kEditIns, selected);
+  curProgram = instrumentSettings_.value(selected, InstrumentSettings::kProgram);
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i)
+    instrumentSettings_.setValue(i, InstrumentSettings::kEdited, i == selected ? 1 : 0);
+  refreshEditor();
+  updateDisplay();
+}
+
+// ---- Reactions ----
+
+void PluginBase::parameterChanged(int32_t instrument, ModuleBase* module, int32_t parameter) {
+  if (!module || parameter < 0) return;  // "everything changed" has no single reaction here
+  const int32_t i = clampInstrument(instrument);
+  if (module == &globalSettings_) {
+    switch (parameter) {
+      case GlobalSettings::kEditIns:
+        selectInstrument(globalSettings_.value(0, GlobalSettings::kEditIns));
+        break;
+      case GlobalSettings::kGloTune:
+        // The voices' tune offset, log16(tune / 440 Hz) in pitch units of four octaves, is
+        // globalPitchOffset, which follows the value itself (also after chunk loads).
+        break;
+      case GlobalSettings::kKeyboard: {
+        const int32_t v = globalSettings_.value(0, GlobalSettings::kKeyboard);
+        if (v < kKeyboardNoteLimit)
+          playEditorNote(i, NoteEvent{v / kKeyboardNoteFactor, v % kKeyboardNoteFactor});
+        break;
+      }
+      default:
+        break;
+    }
+  } else if (module == &instrumentSettings_) {
+    // The preset paths act in setParameterText alone (their file work must not follow stored
+    // data); here only the selections and the mute and solo switches react.
+    switch (parameter) {
+      case InstrumentSettings::kSolo:
+        muteSoloChanged(i, true);
+        break;
+      case InstrumentSettings::kMute:
+        muteSoloChanged(i, false);
+        break;
+      case InstrumentSettings::kBank:
+        selectBank(i, instrumentSettings_.value(i, InstrumentSettings::kBank));
+        break;
+      case InstrumentSettings::kProgram:
+        curProgram = instrumentSettings_.value(currentInstrument_, InstrumentSettings::kProgram);
+        selectProgram(i, instrumentSettings_.value(i, InstrumentSettings::kProgram));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Solo wins: while any instrument is soloed every other one is muted; the mutes the user had
+// set come back when the last solo goes.
+void PluginBase::muteSoloChanged(int32_t instrument, bool soloChanged) {
+  const int32_t count = setup_.instrumentCount;
+  auto isOn = [this](int32_t i, int32_t which) { return instrumentSettings_.value(i, which) != 0; };
+  auto set = [this](int32_t i, int32_t which, bool on) {
+    instrumentSettings_.setValue(i, which, on ? 1 : 0);
+  };
+  auto soloed = [&]() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i) n += isOn(i, InstrumentSettings::kSolo) ? 1 : 0;
+    return n;
+  };
+
+  if (soloCount_ == 0 && soloChanged)
+    for (int32_t i = 0; i < count; ++i) savedMutes_[i] = isOn(i, InstrumentSettings::kMute);
+  if (soloChanged) {
+    set(instrument, InstrumentSettings::kMute, !isOn(instrument, InstrumentSettings::kSolo));
+  } else if (isOn(instrument, InstrumentSettings::kMute)) {
+    set(instrument, InstrumentSettings::kSolo, false);
+  } else if (soloed() > 0) {
+    set(instrument, InstrumentSettings::kSolo, true);
+  }
+
+  const int32_t solos = soloed();
+  if (solos > 0) {
+    for (int32_t i = 0; i < count; ++i)
+      if (i != instrument) set(i, InstrumentSettings::kMute, !isOn(i, InstrumentSettings::kSolo));
+  } else if (soloCount_ > 0) {
+    for (int32_t i = 0; i < count; ++i)
+      if (soloChanged || i != instrument) set(i, InstrumentSettings::kMute, savedMutes_[i]);
+  }
+  soloCount_ = solos;
+  refreshEditor();
+}
+
+// ---- Commands ----
+
+bool PluginBase::command(int32_t code, int32_t instrument, int32_t value, void* /*data*/) {
+  const int32_t i = instrument < 0 ? currentInstrument_ : clampInstrument(instrument);
+  switch (code) {
+    case kStepProgramUp:
+      stepProgram(i, true);
+      return true;
+    case kStepProgramDown:
+      stepProgram(i, false);
+      return true;
+    case kTogglePage:
+      if (ParameterEditor* editor = parameterEditor_.load()) editor->togglePage();
+      return true;
+    case kNoEffectCommandA:
+    case kNoEffectCommandB:
+      return true;
+    case kApplyControllerCommand:
+      applyDeferredController(i, value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Each listed entry either takes a fresh random position (with a chance of two thirds of the
+// range) or moves from where it is by up to the range, towards 0 or 1 in proportion to the
+// room there is. A range of 0 leaves every position as it was.
+void PluginBase::randomizeParameters(int32_t instrument, const int32_t* entries, int32_t count) {
+  if (!entries) return;
+  const float range =
+      static_cast<float>(globalSettings_.value(0, GlobalSettings::kGenerationRange)) *
+      kGenerationRangeScale;
+  for (int32_t n = 0; n < count; ++n) {
+    const ResolvedParameter p = resolveHostParameter(entries[n]);
+    if (!p.module || p.instrument != instrument) continue;
+    const float chance = static_cast<float>(random_.next()) / kRandomMaximum;
+    float position = p.module->normalized(p.instrument, p.parameter);
+    const float draw = static_cast<float>(random_.next()) / kRandomMaximum;
+    if (kFreshRandomShare * range > chance)
+      position = draw;
+    else if (draw < 0.5f)
+      position -= (0.5f - draw) * range * 2.0f * position;
+    else
+      position += (draw - 0.5f) * range * 2.0f * (1.0f - position);
+    p.module->setNormalized(p.instrument, p.parameter, position);
+  }
+}

@@ -1,0 +1,116 @@
+// Controllers that learn and move host parameters do so on the audio thread: that path
+// allocates nothing, whether the target is a sound parameter (written at once) or a settings
+// entry (left for the idle side). The hook counts the allocations of the calling thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+#include "host/lib/VstEventList.h"
+#include "platform/ManualClock.h"
+#include "plugin/OrbexPlugin.h"
+#include "support/PluginRig.h"
+#include "support/ScratchConfig.h"
+
+// The replacements pair malloc with free on purpose; once inlined, the compiler sees free() on a
+// pointer that came from operator new and would warn.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+thread_local bool countAllocations = false;
+std::atomic<int> allocationsSeen{0};
+
+void* allocate(std::size_t size) {
+  if (countAllocations) ++allocationsSeen;
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* block = allocate(size)) return block;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* block = allocate(size)) return block;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
+
+namespace {
+
+TEST(ControllerRealTime, LearningAndApplyingControllersAllocateNothing) {
+  testsupport::ScratchConfig config;
+  platform::ManualClock clock(1000);  // idle runs only when this test calls it
+  ControllerAssignment::resetNumbering();
+  testsupport::PluginRig rig(testsupport::RigOptions::inProcess());
+  ASSERT_TRUE(rig.start());
+  OrbexPlugin& plugin = *rig.object();
+  VstPlugin& vst = rig.plugin();
+  VstEventList events(64);
+  int allocations = 0;
+  auto block = [&](const std::function<void(VstEventList&)>& fill) {
+    events.clear();
+    fill(events);
+    allocationsSeen = 0;
+    countAllocations = true;
+    vst.processEvents(events);
+    vst.processReplacing(512);
+    countAllocations = false;
+    allocations += allocationsSeen.load();
+  };
+  block([](VstEventList&) {});  // the first cycle configures the outputs
+  countAllocations = true;
+  delete new int(1);  // the hook sees what this thread allocates
+  countAllocations = false;
+  ASSERT_EQ(allocationsSeen.load(), 1);
+
+  vst.setParameter(64, 1.0f);              // learning on
+  plugin.setParameterAutomated(44, 0.5f);  // "Main Volume" (a sound parameter)
+  block([](VstEventList& e) { e.controlChange(0, 0, 7, 100); });
+  plugin.setParameterAutomated(94, 0.1f);  // "Pitch Bend Amount" (a setting)
+  block([](VstEventList& e) { e.controlChange(0, 0, 20, 100); });
+  plugin.setParameterAutomated(11, 0.5f);  // "Filter Cutoff", by NRPN increments
+  block([](VstEventList& e) {
+    e.controlChange(0, 0, 99, 1);
+    e.controlChange(1, 0, 98, 2);
+    e.controlChange(2, 0, 96, 0);
+  });
+  ASSERT_EQ(plugin.controllerAssignment().controllerOf(2), 130);
+
+  block([](VstEventList& e) {
+    e.noteOn(0, 0, 60, 100);
+    // Increments first: after a plain controller they would step that controller's target.
+    for (int i = 0; i < 8; ++i) {
+      e.controlChange(1 + i, 0, i % 2 ? 97 : 96, 0);
+      e.controlChange(10 + i, 0, 7, 16 * i);
+      e.controlChange(20 + i, 0, 20, 16 * i);
+    }
+  });
+  EXPECT_EQ(allocations, 0);
+  EXPECT_NEAR(vst.getParameter(44), 112.0f / 127.0f, 0.01f);
+  plugin.idle();
+  EXPECT_EQ(plugin.instrumentSettings().value(0, InstrumentSettings::kPitchBendAmount), 21);
+}
+
+}  // namespace
