@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,8 @@ inline void shapeSound(OrbexPlugin& plugin, int32_t variant) {
   chorus.setValue(0, Chorus::kMode, 0);
   chorus.setNormalized(0, Chorus::kTimeSpread, 0.7f);
   chorus.setNormalized(0, Chorus::kWet, 0.8f);
+  // What a load does after reading the records: everything derived from the values follows.
+  plugin.refreshInstrument(0);
 }
 
 // A started instance made in this process, reached both through the binary interface and as
@@ -81,6 +85,45 @@ struct Instance {
 
 inline bool sameAudio(const testsupport::Rendered& a, const testsupport::Rendered& b) {
   return a.left == b.left && a.right == b.right;
+}
+
+// How far a rendering is from a reference as a listener would judge it, where sample identity
+// cannot be had (voices keep some state from the notes they played before): the largest
+// relative difference of the left channel's level over 50 ms windows in which the reference is
+// audible, and the relative difference of its brightness (energy of the first difference over
+// the energy).
+struct SoundDistance {
+  double level = 0.0;
+  double brightness = 0.0;
+};
+
+inline SoundDistance distance(const testsupport::Rendered& got,
+                              const testsupport::Rendered& reference) {
+  constexpr size_t kWindow = 2205;
+  constexpr double kAudible = 1e-3;
+  SoundDistance d;
+  const std::vector<float>& a = got.left;
+  const std::vector<float>& b = reference.left;
+  const size_t length = std::min(a.size(), b.size());
+  double energyA = 0.0, energyB = 0.0, slopeA = 0.0, slopeB = 0.0;
+  for (size_t start = 0; start + kWindow <= length; start += kWindow) {
+    double windowA = 0.0, windowB = 0.0;
+    for (size_t i = start; i < start + kWindow; ++i) {
+      windowA += static_cast<double>(a[i]) * a[i];
+      windowB += static_cast<double>(b[i]) * b[i];
+      if (i > 0) {
+        slopeA += (static_cast<double>(a[i]) - a[i - 1]) * (static_cast<double>(a[i]) - a[i - 1]);
+        slopeB += (static_cast<double>(b[i]) - b[i - 1]) * (static_cast<double>(b[i]) - b[i - 1]);
+      }
+    }
+    energyA += windowA;
+    energyB += windowB;
+    const double levelA = std::sqrt(windowA / kWindow), levelB = std::sqrt(windowB / kWindow);
+    if (levelB > kAudible) d.level = std::max(d.level, std::fabs(levelA / levelB - 1.0));
+  }
+  if (energyA > 0.0 && energyB > 0.0 && slopeB > 0.0)
+    d.brightness = std::fabs((slopeA / energyA) / (slopeB / energyB) - 1.0);
+  return d;
 }
 
 inline std::vector<uint8_t> readFile(const std::string& path) {

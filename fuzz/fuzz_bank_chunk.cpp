@@ -1,0 +1,116 @@
+// Bank chunks as a host hands them to setChunk: the bytes go, from a heap block of exactly their
+// size, into an Orbex instance that holds a known bank. A refused bank leaves the program and the
+// global settings exactly as they were; whatever the bank holds, the output counts stay one
+// stereo pair and no mono output, the instance is left unblocked, what it holds then writes out
+// as a bank that loads back to itself, and it renders finite samples.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/ParamTable.h"
+#include "platform/MessageDialog.h"
+#include "platform/TempFolder.h"
+#include "plugin/OrbexPlugin.h"
+#include "vst/AEffectX.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+struct SilentBoxes : platform::MessageDialog {
+  Answer present(const std::string&, const std::string&, Kind) override { return Answer::Ok; }
+};
+
+std::vector<uint8_t> chunkOf(OrbexPlugin& plugin, bool isPreset) {
+  void* data = nullptr;
+  const VstInt32 size = plugin.getChunk(&data, isPreset);
+  check(size > 0 && data);
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+std::vector<uint8_t> globalRecord(OrbexPlugin& plugin) {
+  const ParamTable* table = plugin.globalSettings().table();
+  std::vector<uint8_t> bytes(static_cast<size_t>(table->stateSize(0)));
+  check(table->writeState(bytes.data(), bytes.size(), 0) == static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+struct Fixture {
+  Fixture() : use(boxes) {
+    // Settings the fuzzing user keeps must not shape the instance.
+    setenv("ORBEX_CONFIG_HOME", (platform::TempFolder::path() + "/orbex-fuzz-no-config").c_str(),
+           1);
+    plugin = new OrbexPlugin(nullptr);  // kept to the end of the process
+    plugin->open();
+    plugin->setSampleRate(44100.0f);
+    plugin->resume();
+    // A sound away from the defaults: a refusal must keep it, a reset would lose it.
+    plugin->wavetable(0).setValue(0, WavetableOscillator::kWave1, WavetableOscillator::kSquare2);
+    plugin->orbexVoice(0).filter().setNormalized(0, VoiceFilter::kCutoff, 0.3f);
+    plugin->orbexInstrument().chorus().setValue(0, Chorus::kMode, 0);
+    plugin->globalSettings().setValue(0, GlobalSettings::kVelCurve, 6);
+    knownBank = chunkOf(*plugin, false);
+    knownProgram = chunkOf(*plugin, true);
+    knownGlobal = globalRecord(*plugin);
+  }
+  SilentBoxes boxes;
+  platform::MessageDialog::ScopedOverride use;
+  OrbexPlugin* plugin = nullptr;
+  std::vector<uint8_t> knownBank, knownProgram, knownGlobal;
+};
+
+void renderNote(OrbexPlugin& plugin) {
+  VstMidiEvent note = {};
+  note.type = kVstMidiType;
+  note.byteSize = sizeof note;
+  note.midiData[0] = static_cast<char>(0x90);
+  note.midiData[1] = 60;
+  note.midiData[2] = 100;
+  VstEvents events = {};
+  events.numEvents = 1;
+  events.events[0] = reinterpret_cast<VstEvent*>(&note);
+  plugin.processEvents(&events);
+  static float left[256], right[256];
+  float* outputs[] = {left, right};
+  plugin.processReplacing(nullptr, outputs, 256);
+  for (float sample : left) check(std::isfinite(sample));
+  for (float sample : right) check(std::isfinite(sample));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Fixture fixture;
+  OrbexPlugin& plugin = *fixture.plugin;
+  const VstInt32 knownSize = static_cast<VstInt32>(fixture.knownBank.size());
+  check(plugin.setChunk(fixture.knownBank.data(), knownSize, false) == knownSize);
+
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
+  if (size) std::memcpy(bytes.get(), data, size);
+  const VstInt32 taken = plugin.setChunk(bytes.get(), static_cast<VstInt32>(size), false);
+  check(!plugin.isBlocked());
+  check(plugin.stereoOutputs() == 1 && plugin.monoOutputs() == 0);
+  check(plugin.globalSettings().value(0, GlobalSettings::kStereoOuts) == 1);
+  check(plugin.globalSettings().value(0, GlobalSettings::kMonoOuts) == 0);
+  if (taken == 0) {
+    check(chunkOf(plugin, true) == fixture.knownProgram);
+    check(globalRecord(plugin) == fixture.knownGlobal);
+  } else {
+    check(taken == static_cast<VstInt32>(size));
+  }
+
+  const std::vector<uint8_t> after = chunkOf(plugin, false);
+  const VstInt32 afterSize = static_cast<VstInt32>(after.size());
+  check(plugin.setChunk(const_cast<uint8_t*>(after.data()), afterSize, false) == afterSize);
+  check(chunkOf(plugin, false) == after);
+  plugin.idle();
+  renderNote(plugin);
+  return 0;
+}
