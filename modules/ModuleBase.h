@@ -138,8 +138,10 @@ class ModuleBase {
   float sampleRate_ = -1.0f;
   float samplePeriod_ = -1.0f;
   float twoSamplePeriods_ = -1.0f;
-  float tempo_ = 120.0f;
-  float beatTime_ = 1.0f / 120.0f;
+  // Set on the audio thread when the host's tempo changes; the user-interface thread reads them
+  // when a parameter change re-times an LFO.
+  std::atomic<float> tempo_{120.0f};
+  std::atomic<float> beatTime_{1.0f / 120.0f};
   int32_t referenceNote_ = 60;
   std::atomic<bool> ready_{false};
   std::atomic<bool> playing_{false};

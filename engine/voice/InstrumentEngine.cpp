@@ -345,10 +345,13 @@ void InstrumentEngine::controlChange(int32_t number, int32_t value) {
 
 // --- Notes ------------------------------------------------------------------------------------
 
+// The mono key table belongs to the audio thread, and "Voices" changes on the user-interface
+// thread: the table is marked stale here and cleared by the next note before it is used.
 void InstrumentEngine::setPolyphony(int32_t voices) {
-  polyphony_ = std::clamp(voices, 1, maxVoices_);
-  clearMonoKeys();
-  mono_ = polyphony_ == 1;
+  const int32_t polyphony = std::clamp(voices, 1, maxVoices_);
+  monoKeysStale_.store(true);
+  polyphony_ = polyphony;
+  mono_ = polyphony == 1;
 }
 
 void InstrumentEngine::clearMonoKeys() {
@@ -361,6 +364,7 @@ void InstrumentEngine::noteOn(const NoteEvent& event) {
 }
 
 void InstrumentEngine::startNote(NoteEvent event) {
+  if (monoKeysStale_.exchange(false)) clearMonoKeys();
   active_ = true;
   if (mono_ && event.note >= 0 && event.note < 128) {
     if (legatoAllowed_) {
@@ -389,6 +393,7 @@ void InstrumentEngine::noteOff(const NoteEvent& event) {
 // offline render) still have an order.
 void InstrumentEngine::endNote(const NoteEvent& event) {
   if (!plugin_) return;
+  if (monoKeysStale_.exchange(false)) clearMonoKeys();
   if (!mono_ || event.note < 0 || event.note >= 128) {
     plugin_->noteOff(instrument_, event);
     return;

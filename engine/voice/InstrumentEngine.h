@@ -148,8 +148,10 @@ class InstrumentEngine : public ModuleHost {
   PluginServices* plugin_ = nullptr;
   int32_t instrument_ = 0;
   int32_t maxVoices_ = kMaxVoicesLimit;
-  int32_t polyphony_ = kMaxVoicesLimit;
-  bool mono_ = false;
+  // Polyphony, mono flag and the shared LFO state below are also set by the user-interface
+  // thread's reactions to parameter changes while the audio thread reads them.
+  std::atomic<int32_t> polyphony_{kMaxVoicesLimit};
+  std::atomic<bool> mono_{false};
   bool legatoAllowed_ = false;
   bool enabled_ = true;
   bool active_ = true;
@@ -191,11 +193,12 @@ class InstrumentEngine : public ModuleHost {
   uint32_t sustainedOrder_[2 * kMaxVoicesLimit] = {};  // the key's press order when held back
   int32_t sustainedCount_ = 0;
   MonoKey keys_[128];
+  std::atomic<bool> monoKeysStale_{false};  // set by setPolyphony; the next note clears keys_
   uint32_t keyOrder_ = 0;
   bool rpnComplete_ = true;
   int32_t rpnNumber_ = -1;
 
-  double lfoPhases_[kSharedLfoPhases] = {};
-  double lfoIncrements_[kSharedLfoPhases] = {};
-  bool lfoSynced_[kSharedLfoPhases] = {};
+  std::atomic<double> lfoPhases_[kSharedLfoPhases] = {};
+  std::atomic<double> lfoIncrements_[kSharedLfoPhases] = {};
+  std::atomic<bool> lfoSynced_[kSharedLfoPhases] = {};
 };
