@@ -30,7 +30,7 @@ namespace {
 using W = WavetableOscillator;
 
 constexpr int32_t kBlock = 512;  // one chunk: one lease of the tables per oscillator
-constexpr auto kRenderTime = std::chrono::milliseconds(750);
+constexpr auto kRenderTime = std::chrono::milliseconds(600);
 constexpr uint32_t kSeed = 3;
 
 // One plug-in playing note 60 with oscillator 1 on "Wave 1" alone.

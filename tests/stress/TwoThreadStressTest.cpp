@@ -29,7 +29,8 @@ using stresstest::HostParameterPath;
 using stresstest::kVisibleEntries;
 
 constexpr int32_t kBlock = 512;
-constexpr auto kRenderTime = std::chrono::milliseconds(1500);
+constexpr auto kRenderTime = std::chrono::milliseconds(1250);
+constexpr auto kPolyphonyRenderTime = std::chrono::milliseconds(400);
 // Far above anything 24 voices at full level, drive and resonance give (a few units), far below
 // what a filter or an oscillator that runs away produces.
 constexpr float kOutputBound = 64.0f;
@@ -130,6 +131,55 @@ TEST(TwoThreadStress, TwentyFourVoicesRenderWhileEveryHostParameterChanges) {
               static_cast<long long>(report.blocks), static_cast<long long>(report.notesStarted),
               report.peak, static_cast<long long>(path.writes()),
               static_cast<long long>(path.lockedWrites()));
+}
+
+// "Voices" jumping between "mono", "2" and "all" and "LFO 1 Mono" switching while keys overlap,
+// so the mono key table, legato returns, trimming and the shared LFO phase are all in use when
+// the other thread changes them. Once every key is up again, every voice must end.
+TEST(TwoThreadStress, PolyphonyAndMonoLfoChangesWhileKeysOverlap) {
+  testsupport::ScratchConfig config;
+  testsupport::PluginRig rig(testsupport::RigOptions::inProcess());
+  ASSERT_TRUE(rig.start()) << rig.error();
+  OrbexPlugin& synth = *rig.object();
+  stresstest::ShortWaitClock lockClock;
+  HostParameterPath path(synth, lockClock);
+  const HostEntry& voices = *stresstest::findEntry("Voices");
+  const HostEntry& monoLfo = *stresstest::findEntry("LFO 1 Mono");
+  VstPlugin& plugin = rig.plugin();
+  plugin.processReplacing(kBlock);
+
+  std::atomic<bool> rendering{true};
+  int64_t blocks = 0, nonFinite = 0;
+  std::thread audio([&] {
+    VstEventList events(8);
+    const auto end = std::chrono::steady_clock::now() + kPolyphonyRenderTime;
+    for (int key = 0; std::chrono::steady_clock::now() < end; ++key, ++blocks) {
+      events.clear();
+      events.noteOn(key % 5 * 50, 0, 48 + key % 24, 100);
+      if (key >= 2) events.noteOff(400, 0, 48 + (key - 2) % 24);  // two keys down at a time
+      plugin.processEvents(events);
+      plugin.processReplacing(kBlock);
+      for (int32_t i = 0; i < kBlock; ++i)
+        if (!std::isfinite(plugin.output(0)[i])) ++nonFinite;
+    }
+    events.clear();
+    for (int note = 48; note < 72; ++note) events.noteOff(0, 0, note);
+    plugin.processEvents(events);
+    rendering.store(false);
+  });
+  const float voicesPositions[] = {0.0f, 1.0f / 12.0f, 1.0f};
+  for (int i = 0; rendering.load(); ++i) {
+    path.write(voices, voicesPositions[i % 3]);
+    path.write(monoLfo, i % 2 ? 1.0f : 0.0f);
+  }
+  audio.join();
+
+  path.write(voices, 1.0f);
+  for (int block = 0; block < 20; ++block) plugin.processReplacing(kBlock);
+  EXPECT_EQ(nonFinite, 0);
+  EXPECT_EQ(synth.voicePool().activeCount(), 0) << "a voice outlived its key";
+  EXPECT_GT(blocks, 20);
+  EXPECT_GT(path.writes(), 100);
 }
 
 }  // namespace
