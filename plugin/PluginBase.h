@@ -429,7 +429,6 @@ class PluginBase : public AudioEffectX,
   // Programs and chunks (PluginPrograms.cpp, PluginChunks.cpp).
   void keepPresetPath(const std::string& path);
   int32_t restoreBank(const uint8_t* data, int32_t size);
-  void markSynthEdited(bool edited);
 
   // Host parameters (PluginParameters.cpp, ControllerIntake.cpp).
   int32_t entryOf(int32_t index) const;  // entry part of a host index; -1 for a negative one

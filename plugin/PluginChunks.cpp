@@ -38,12 +38,6 @@ bool PluginBase::acceptUnknownRecord(uint32_t /*tag*/) {
   return false;
 }
 
-void PluginBase::markSynthEdited(bool edited) {
-  const int32_t value = edited ? 1 : 0;
-  if (globalSettings_.value(0, GlobalSettings::kSynthEdited) != value)
-    globalSettings_.setValue(0, GlobalSettings::kSynthEdited, value);
-}
-
 // ---- The host's chunk calls ----
 
 VstInt32 PluginBase::getChunk(void** data, bool isPreset) {
@@ -160,7 +154,7 @@ int32_t PluginBase::setProgramChunk(int32_t instrument, const void* data, int32_
 bool PluginBase::applyProgramChunk(int32_t slot, int32_t instrument) {
   const bool loaded = loadProgramRecords(instrument, slot);
   refreshInstrument(instrument);
-  if (loaded) markSynthEdited(true);
+  if (loaded) setSynthEdited(true);
   initInstrument(slot);
   if (presetNamesAvailable_.load()) {
     refreshEditor();
@@ -268,7 +262,7 @@ int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
   afterBankLoad();
   unblockAudio();
   updateReady();
-  markSynthEdited(false);
+  setSynthEdited(false);
   return size;
 }
 
@@ -277,4 +271,8 @@ void PluginBase::afterBankLoad() {
   currentInstrument_ = edit;
   selectInstrument(edit);
   curProgram = instrumentSettings_.value(edit, InstrumentSettings::kProgram);
+  int32_t solos = 0;
+  for (int32_t i = 0; i < setup_.instrumentCount; ++i)
+    if (instrumentSettings_.value(i, InstrumentSettings::kSolo) != 0) ++solos;
+  soloCount_ = solos;
 }

@@ -72,6 +72,7 @@ void PluginBase::setProgramName(char* name) {
   if (!name || !synthGlobal_) return;
   const std::string text(name, strnlen(name, kVstMaxProgNameLen - 1));
   synthGlobal_->setText(currentInstrument_, SynGloIns::kProgramName, text.c_str());
+  moduleParameterChanged(synthGlobal_, SynGloIns::kProgramName, currentInstrument_);
 }
 
 bool PluginBase::copyProgram(VstInt32 /*destination*/) {

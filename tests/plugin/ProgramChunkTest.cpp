@@ -315,6 +315,28 @@ TEST_F(BankChunks, AMalformedBankIsRefusedBeforeAnythingIsReset) {
   EXPECT_EQ(boxes.boxes[1].rfind("Bank Load Error|format mismatch PROG Order 0", 0), 0u);
 }
 
+TEST_F(Chunks, ABankThatWouldFillTheBankAreaIsNotProduced) {
+  Instance a;
+  ProgramChunks::BankParts parts;
+  parts.global = a.object().globalSettings().table();
+  parts.instrument = a.object().instrumentSettings().table();
+  parts.instrumentCount = 1;
+  parts.tuning = a.object().tuningTable();
+  ChunkBuffer program;
+  parts.programs = &program;
+  parts.programCount = 1;
+  const size_t settings = a.bankChunk().size() - a.programChunk().size() - 12;
+  std::vector<uint8_t> area(ProgramChunks::kBankAreaSize);
+  for (size_t total :
+       {size_t{ProgramChunks::kBankAreaSize} - 4, size_t{ProgramChunks::kBankAreaSize}}) {
+    program.bytes.assign(total - settings - 12, 0);
+    const int32_t size = ProgramChunks::writeBank(parts, area.data(), area.size());
+    EXPECT_EQ(size, total < ProgramChunks::kBankAreaSize ? static_cast<int32_t>(total) : 0);
+  }
+  program.bytes.clear();  // an empty program chunk is no bank either
+  EXPECT_EQ(ProgramChunks::writeBank(parts, area.data(), area.size()), 0);
+}
+
 TEST(ChunksBeforeOpen, ThereIsNoChunkToGetAndASetChunkOpensTheObjectFirst) {
   testsupport::ScratchConfig config;
   Instance a;

@@ -97,6 +97,16 @@ TEST_F(PresetFolder, AProgramLoadsFromItsFileAsNamedOnDiskAndBeyondTheFilesNothi
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(PresetFolder, ARenamedProgramKeepsItsNameInTheSoundWhileTheListShowsTheFile) {
+  Instance b;
+  scan(b);
+  b.vst().setProgramName("Night Drive");
+  char text[64];
+  b.object().synGloIns().text(0, SynGloIns::kProgramName, text, sizeof text);
+  EXPECT_STREQ(text, "Night Drive");
+  EXPECT_EQ(b.vst().programName(), "Alpha");
+}
+
 TEST_F(PresetFolder, BanksAreTheSubFoldersAndSteppingStaysInsideTheBank) {
   Instance b;
   scan(b);
