@@ -93,6 +93,12 @@ int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
   outputsConfigured_.store(false);
   parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts);
 
+  // Before the first scan the lists are read now, without loading anything over the bank, so
+  // that the preset folder's sub-folders are the banks wherever the restored program lies.
+  if (!presetsScanned_.load()) {
+    chunkRestored_.store(true);
+    scanPresets();
+  }
   char path[FileAccess::kPathSize];
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
     instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);

@@ -92,6 +92,10 @@ TEST_F(InstalledLibrary, ABankRestoredBeforeTheFirstResumeStays) {
   EXPECT_EQ(b.plugin().getChunk(true), sound("Second.fxp"));
   EXPECT_EQ(b.plugin().program(), 1);
   EXPECT_EQ(b.plugin().programName(), "Second");
+  b.midi(0, 0xB0, 32, 0);  // the banks are still the preset folder's sub-folders
+  b.render(512);
+  b.plugin().idle();
+  EXPECT_EQ(b.plugin().getChunk(true), sound("Basses/Deep.fxp"));
 }
 
 }  // namespace
