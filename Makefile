@@ -40,11 +40,13 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
+# The library and its factory programs beside it (OrbexFx/DemoFx, made by the build). Program
+# files already installed there stay, so programs a user saved into the folder are kept.
 install: build
-	@mkdir -p $(DESTDIR)
-	@cp $(BUILD)/Orbex.so $(DESTDIR)/
-	@if [ -d $(BUILD)/OrbexFx ]; then cp -r $(BUILD)/OrbexFx $(DESTDIR)/; fi
-	@echo "installed Orbex.so into $(DESTDIR)"
+	@mkdir -p "$(DESTDIR)/OrbexFx"
+	@cp "$(BUILD)/Orbex.so" "$(DESTDIR)/"
+	@cp -r "$(BUILD)/OrbexFx/DemoFx" "$(DESTDIR)/OrbexFx/"
+	@echo "installed Orbex.so and its factory programs (OrbexFx/DemoFx) into $(DESTDIR)"
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

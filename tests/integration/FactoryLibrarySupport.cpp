@@ -1,0 +1,339 @@
+#include "FactoryLibrarySupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace factorytest {
+
+namespace {
+
+constexpr double kFloorDb = -120.0;
+constexpr double kFrameSeconds = 0.1;
+constexpr int kBandCount = 48;
+constexpr double kLowestBandHz = 40.0;
+constexpr double kHighestBandHz = 16000.0;
+constexpr int kWindowSamples = 8192;
+constexpr double kAudibleDb = -80.0;
+
+double toDb(double amplitude) {
+  return amplitude > 0.0 ? std::max(kFloorDb, 20.0 * std::log10(amplitude)) : kFloorDb;
+}
+
+uint32_t bigEndian(const uint8_t* at) {
+  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
+}
+
+std::vector<FactoryProgram> programsOf(const fs::path& folder, const std::string& bank) {
+  std::vector<FactoryProgram> programs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".fxp") continue;
+    programs.push_back({bank, entry.path().stem().string(), entry.path().string()});
+  }
+  std::sort(programs.begin(), programs.end(),
+            [](const FactoryProgram& a, const FactoryProgram& b) { return a.name < b.name; });
+  return programs;
+}
+
+const std::vector<double>& hannWindow() {
+  static const std::vector<double> window = [] {
+    std::vector<double> w(kWindowSamples);
+    for (int i = 0; i < kWindowSamples; ++i)
+      w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (kWindowSamples - 1));
+    return w;
+  }();
+  return window;
+}
+
+// Power of every bin of a Hann-windowed segment of kWindowSamples (an in-place radix-2 FFT).
+std::vector<double> binPowers(const float* samples) {
+  const std::vector<double>& window = hannWindow();
+  std::vector<std::complex<double>> x(kWindowSamples);
+  for (int i = 0; i < kWindowSamples; ++i) x[i] = samples[i] * window[i];
+  for (int i = 1, j = 0; i < kWindowSamples; ++i) {
+    int bit = kWindowSamples >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (int length = 2; length <= kWindowSamples; length <<= 1) {
+    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / length);
+    for (int start = 0; start < kWindowSamples; start += length) {
+      std::complex<double> w = 1.0;
+      for (int k = 0; k < length / 2; ++k, w *= step) {
+        const std::complex<double> even = x[start + k];
+        const std::complex<double> odd = x[start + k + length / 2] * w;
+        x[start + k] = even + odd;
+        x[start + k + length / 2] = even - odd;
+      }
+    }
+  }
+  std::vector<double> powers(kWindowSamples / 2);
+  for (int k = 0; k < kWindowSamples / 2; ++k) powers[k] = std::norm(x[k]);
+  return powers;
+}
+
+}  // namespace
+
+std::string buildFolder() {
+  return fs::path(ORBEX_PLUGIN_PATH).parent_path().string();
+}
+
+std::string factoryFolder() {
+  return buildFolder() + "/OrbexFx/DemoFx";
+}
+
+std::string compilerPath() {
+  return buildFolder() + "/tools/orbex-compile-presets";
+}
+
+std::string renderPath() {
+  return ORBEX_RENDER_PATH;
+}
+
+std::string presetSourceFolder() {
+  return std::string(ORBEX_SOURCE_DIR) + "/presets";
+}
+
+std::vector<FactoryProgram> factoryPrograms() {
+  std::vector<FactoryProgram> all = programsOf(factoryFolder(), "");
+  std::vector<fs::path> banks;
+  for (const fs::directory_entry& entry : fs::directory_iterator(factoryFolder()))
+    if (entry.is_directory()) banks.push_back(entry.path());
+  std::sort(banks.begin(), banks.end());
+  for (const fs::path& bank : banks) {
+    std::vector<FactoryProgram> programs = programsOf(bank, bank.filename().string());
+    all.insert(all.end(), programs.begin(), programs.end());
+  }
+  return all;
+}
+
+std::vector<uint8_t> programChunk(const std::string& fxpPath) {
+  const std::vector<uint8_t> bytes = readBytes(fxpPath);
+  constexpr size_t kHeader = 60;
+  if (bytes.size() < kHeader) return {};
+  const uint32_t size = bigEndian(&bytes[56]);
+  if (size == 0 || size > bytes.size() - kHeader) return {};
+  return std::vector<uint8_t>(bytes.begin() + kHeader, bytes.begin() + kHeader + size);
+}
+
+std::string scratchFolder() {
+  static const std::string folder = [] {
+    const char* base = std::getenv("ORBEX_TEST_TMP");
+    const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
+    fs::create_directories(root);
+    std::string pattern = (root / "factory-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a scratch folder");
+    return std::string(name.data());
+  }();
+  return folder;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << content;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>());
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  ProcessResult result;
+  if (spawned != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return result;
+  }
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0 && poll(fds, 2, -1) >= 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::vector<uint8_t> midiFile(const std::vector<Note>& notes) {
+  constexpr double kTicksPerSecond = 960.0;  // 480 per quarter note at 120 BPM
+  struct Event {
+    uint32_t tick;
+    uint8_t status, data1, data2;
+  };
+  std::vector<Event> events;
+  for (const Note& note : notes) {
+    const auto on = static_cast<uint32_t>(std::lround(note.start * kTicksPerSecond));
+    const auto off =
+        static_cast<uint32_t>(std::lround((note.start + note.length) * kTicksPerSecond));
+    events.push_back({on, static_cast<uint8_t>(0x90 | note.channel),
+                      static_cast<uint8_t>(note.note), static_cast<uint8_t>(note.velocity)});
+    events.push_back(
+        {off, static_cast<uint8_t>(0x80 | note.channel), static_cast<uint8_t>(note.note), 0});
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event& a, const Event& b) { return a.tick < b.tick; });
+  std::vector<uint8_t> track;
+  auto varLength = [&track](uint32_t value) {
+    uint8_t bytes[5];
+    int count = 0;
+    do {
+      bytes[count++] = static_cast<uint8_t>(value & 0x7f);
+      value >>= 7;
+    } while (value);
+    while (count > 0) {
+      const uint8_t byte = bytes[--count];
+      track.push_back(count > 0 ? static_cast<uint8_t>(byte | 0x80) : byte);
+    }
+  };
+  varLength(0);
+  track.insert(track.end(), {0xff, 0x51, 0x03, 0x07, 0xa1, 0x20});  // 500000 us per quarter
+  uint32_t now = 0;
+  for (const Event& event : events) {
+    varLength(event.tick - now);
+    now = event.tick;
+    track.insert(track.end(), {event.status, event.data1, event.data2});
+  }
+  varLength(0);
+  track.insert(track.end(), {0xff, 0x2f, 0x00});
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xe0};
+  file.insert(file.end(), {'M', 'T', 'r', 'k'});
+  const uint32_t length = static_cast<uint32_t>(track.size());
+  for (int shift = 24; shift >= 0; shift -= 8)
+    file.push_back(static_cast<uint8_t>(length >> shift));
+  file.insert(file.end(), track.begin(), track.end());
+  return file;
+}
+
+WavData readWav(const std::string& path) {
+  WavData data;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return data;
+  data.channels = info.channels;
+  data.rate = info.samplerate;
+  data.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  const sf_count_t read = sf_readf_float(file, data.samples.data(), info.frames);
+  data.samples.resize(static_cast<size_t>(read) * static_cast<size_t>(info.channels));
+  sf_close(file);
+  return data;
+}
+
+namespace {
+
+// The level of each of kBandCount equal bands on a logarithmic scale, averaged over the
+// segments between from and to: bands rather than single frequencies, so a sound a few cents
+// off (per-note variations) keeps its spectrum.
+std::vector<double> spectrum(const std::vector<float>& mono, size_t from, size_t to,
+                             double sampleRate) {
+  std::vector<double> energy(kBandCount, 0.0);
+  int segments = 0;
+  for (size_t start = from; start + kWindowSamples <= std::min(to, mono.size());
+       start += kWindowSamples, ++segments) {
+    const std::vector<double> powers = binPowers(&mono[start]);
+    for (size_t k = 1; k < powers.size(); ++k) {
+      const double hz = k * sampleRate / kWindowSamples;
+      const double position =
+          std::log(hz / kLowestBandHz) / std::log(kHighestBandHz / kLowestBandHz) * kBandCount;
+      if (position < 0.0 || position >= kBandCount) continue;
+      energy[static_cast<size_t>(position)] += powers[k];
+    }
+  }
+  std::vector<double> bands;
+  const double scale = 4.0 / (double{kWindowSamples} * kWindowSamples);
+  for (double e : energy) bands.push_back(toDb(segments ? std::sqrt(e * scale / segments) : 0.0));
+  return bands;
+}
+
+void addDifferences(const std::vector<double>& a, const std::vector<double>& b, double& sum,
+                    size_t& count) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (std::max(a[i], b[i]) <= kAudibleDb) continue;
+    sum += std::fabs(a[i] - b[i]);
+    ++count;
+  }
+}
+
+}  // namespace
+
+Fingerprint fingerprint(const std::vector<float>& mono, double sampleRate, double heldFrom,
+                        double heldTo) {
+  Fingerprint print;
+  const size_t frame = static_cast<size_t>(kFrameSeconds * sampleRate);
+  for (size_t start = 0; start + frame <= mono.size(); start += frame) {
+    double sum = 0.0;
+    for (size_t i = start; i < start + frame; ++i) sum += double{mono[i]} * mono[i];
+    print.levels.push_back(toDb(std::sqrt(sum / frame)));
+  }
+  print.attack = spectrum(mono, 0, kWindowSamples, sampleRate);
+  print.held = spectrum(mono, static_cast<size_t>(heldFrom * sampleRate),
+                        static_cast<size_t>(heldTo * sampleRate), sampleRate);
+  return print;
+}
+
+double distance(const Fingerprint& a, const Fingerprint& b) {
+  double sum = 0.0;
+  size_t count = 0;
+  addDifferences(a.levels, b.levels, sum, count);
+  addDifferences(a.attack, b.attack, sum, count);
+  addDifferences(a.held, b.held, sum, count);
+  return count ? sum / count : 0.0;
+}
+
+}  // namespace factorytest
