@@ -1,7 +1,7 @@
-// No torn table is heard: while the user-interface thread flips "Osc 1 Wave 1" between two
-// waveforms as fast as it can (each flip re-mixes and publishes oscillator 1's band tables), a
-// sustained note is rendered on the audio thread. Every chunk the voice renders must have heard
-// one whole mix, never part of one and part of the other.
+// No torn table is heard: while the user-interface thread flips "Osc 1 Wave 1" (the host's
+// setParameter) between two waveforms as fast as it can, each flip re-mixing and publishing
+// oscillator 1's band tables, a sustained note is rendered on the audio thread. Every chunk the
+// voice renders must have heard one whole mix, never part of one and part of the other.
 //
 // The reference is exact: two more instances, seeded alike, play the same note with the wave
 // fixed to each of the two waveforms. The oscillators' phases depend on pitch alone, so chunk k
@@ -19,9 +19,8 @@
 #include <thread>
 
 #include "engine/oscillators/WavetableOscillator.h"
+#include "platform/ManualClock.h"
 #include "plugin/OrbexPlugin.h"
-#include "stress/HostParameterPath.h"
-#include "stress/ShortWaitClock.h"
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
@@ -32,6 +31,7 @@ using W = WavetableOscillator;
 constexpr int32_t kBlock = 512;  // one chunk: one lease of the tables per oscillator
 constexpr auto kRenderTime = std::chrono::milliseconds(600);
 constexpr uint32_t kSeed = 3;
+constexpr int32_t kWave1Entry = 0;  // host entry "Osc 1 Wave 1"
 
 // One plug-in playing note 60 with oscillator 1 on "Wave 1" alone.
 struct Player {
@@ -63,20 +63,21 @@ bool sameChunk(const float* a, const float* b) {
 
 TEST(TornTable, EveryChunkHearsOneWholeMixWhileTheWaveFlips) {
   testsupport::ScratchConfig config;
+  platform::ManualClock clock(1000);  // the parameter lock's waits become yields
   Player sine(W::kSine), saw(W::kSawtooth), flipping(W::kSine);
   ASSERT_NE(flipping.synth, nullptr);
 
-  stresstest::ShortWaitClock lockClock;
-  stresstest::HostParameterPath path(*flipping.synth, lockClock);
-  const stresstest::HostEntry& wave1 = *stresstest::findEntry("Osc 1 Wave 1");
+  VstPlugin& host = flipping.rig.plugin();
+  ASSERT_EQ(host.parameterName(kWave1Entry), "Osc 1 Wave 1");
   const std::array<float, 2> positions = {0.0f, static_cast<float>(W::kSawtooth) / 29.0f};
-  path.write(wave1, positions[1]);
+  host.setParameter(kWave1Entry, positions[1]);
   ASSERT_EQ(flipping.synth->wavetable(0).value(0, W::kWave1), W::kSawtooth);
-  path.write(wave1, positions[0]);
+  host.setParameter(kWave1Entry, positions[0]);
 
   std::atomic<bool> rendering{true};
+  int64_t flips = 0;
   std::thread ui([&] {
-    for (size_t flip = 1; rendering.load(); ++flip) path.write(wave1, positions[flip % 2]);
+    for (; rendering.load(); ++flips) host.setParameter(kWave1Entry, positions[(flips + 1) % 2]);
   });
 
   int64_t chunks = 0, heardSine = 0, heardSaw = 0, torn = 0, changes = 0, alike = 0;
@@ -103,11 +104,11 @@ TEST(TornTable, EveryChunkHearsOneWholeMixWhileTheWaveFlips) {
   EXPECT_GT(heardSine, 0);
   EXPECT_GT(heardSaw, 0);
   EXPECT_GT(changes, 10);
-  EXPECT_GT(path.writes(), 100);
+  EXPECT_GT(flips, 100);
   std::printf("[ torn     ] %lld chunks: %lld sine, %lld saw, %lld changes; %lld flips\n",
               static_cast<long long>(chunks), static_cast<long long>(heardSine),
               static_cast<long long>(heardSaw), static_cast<long long>(changes),
-              static_cast<long long>(path.writes()));
+              static_cast<long long>(flips));
 }
 
 }  // namespace

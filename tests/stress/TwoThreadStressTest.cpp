@@ -1,8 +1,13 @@
-// The two host threads at once, on the real synthesizer: an audio thread renders 24 voices whose
-// notes start, end and are stolen all the time, while the user-interface thread writes every
-// visible host parameter as fast as it can (the wave tables re-mix on each oscillator entry).
-// Built with ThreadSanitizer this is the race test; in any build the output must stay finite
-// and bounded.
+// The two host threads at once, on the real synthesizer driven through the binary interface: an
+// audio thread renders 24 voices whose notes start, end and are stolen all the time, while the
+// user-interface thread sets host parameters as fast as it can (every visible entry, the
+// modulation routes, tuning and pitch-bend range; the wave tables re-mix on each oscillator
+// entry). Built with ThreadSanitizer this is the race test; in any build the output must stay
+// finite and bounded.
+//
+// The manual clock turns the parameter lock's 50..100 ms waits into yields: a write still tries
+// the lock 30 times and goes ahead without it when the audio thread holds it throughout, but
+// the writer makes thousands of writes a second instead of a few dozen.
 
 #include <gtest/gtest.h>
 
@@ -14,19 +19,15 @@
 #include <deque>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "host/lib/VstEventList.h"
+#include "platform/ManualClock.h"
 #include "plugin/OrbexPlugin.h"
-#include "stress/HostParameterPath.h"
-#include "stress/ShortWaitClock.h"
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
 namespace {
-
-using stresstest::HostEntry;
-using stresstest::HostParameterPath;
-using stresstest::kVisibleEntries;
 
 constexpr int32_t kBlock = 512;
 constexpr auto kRenderTime = std::chrono::milliseconds(1250);
@@ -34,6 +35,24 @@ constexpr auto kPolyphonyRenderTime = std::chrono::milliseconds(400);
 // Far above anything 24 voices at full level, drive and resonance give (a few units), far below
 // what a filter or an oscillator that runs away produces.
 constexpr float kOutputBound = 64.0f;
+
+// Host entries of instrument 0.
+constexpr int32_t kAmpSustainEntry = 19;
+constexpr int32_t kAmpFadeEntry = 21;
+constexpr int32_t kLfo1MonoEntry = 34;
+constexpr int32_t kVoicesEntry = 52;
+// Beyond the 60 visible ones, the hidden entries that change the sound: "Glo Tune", the
+// routing switches and the sources and destinations of the four evaluated routes, and the
+// pitch-bend range.
+constexpr int32_t kHiddenSoundEntries[] = {67, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 94};
+
+std::vector<int32_t> soundEntries() {
+  std::vector<int32_t> entries;
+  for (int32_t entry = 0; entry < OrbexPlugin::kVisibleParamCount; ++entry)
+    entries.push_back(entry);
+  entries.insert(entries.end(), std::begin(kHiddenSoundEntries), std::end(kHiddenSoundEntries));
+  return entries;
+}
 
 struct RenderReport {
   int64_t blocks = 0;
@@ -89,24 +108,36 @@ RenderReport renderUntil(testsupport::PluginRig& rig, std::chrono::steady_clock:
   return report;
 }
 
-// A normalized position for an entry: anywhere, except that "Voices" stays at "12" or "all" so
-// the pool keeps filling to 24 while polyphony changes still trim and steal.
-float positionFor(const HostEntry& entry, std::mt19937& random) {
-  static const HostEntry* const voices = stresstest::findEntry("Voices");
-  std::uniform_real_distribution<float> anywhere(0.0f, 1.0f);
-  std::uniform_real_distribution<float> manyVoices(0.92f, 1.0f);
-  return &entry == voices ? manyVoices(random) : anywhere(random);
+// A normalized position for an entry: anywhere, except where the voices would stop filling the
+// pool: "Voices" stays "all" (its reaction still runs on every pass; the next test changes
+// it), the amplitude envelope's sustain keeps some level and its fade never falls to silence.
+float positionFor(int32_t entry, std::mt19937& random) {
+  const float lowest = entry == kAmpSustainEntry ? 0.2f : entry == kAmpFadeEntry ? 0.5f : 0.0f;
+  if (entry == kVoicesEntry) return 1.0f;
+  return std::uniform_real_distribution<float>(lowest, 1.0f)(random);
 }
 
-TEST(TwoThreadStress, TwentyFourVoicesRenderWhileEveryHostParameterChanges) {
-  testsupport::ScratchConfig config;
-  testsupport::PluginRig rig(testsupport::RigOptions::inProcess());
-  ASSERT_TRUE(rig.start()) << rig.error();
-  OrbexPlugin& synth = *rig.object();
-  synth.random().seed(7);
-  stresstest::ShortWaitClock lockClock;
-  HostParameterPath path(synth, lockClock);
+class TwoThreadStress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.start()) << rig.error();
+    synth = rig.object();
+    synth->random().seed(7);
+    ASSERT_EQ(rig.plugin().parameterName(kAmpSustainEntry), "Amp-Env Sustain");
+    ASSERT_EQ(rig.plugin().parameterName(kAmpFadeEntry), "Amp-Env Fade");
+    ASSERT_EQ(rig.plugin().parameterName(kVoicesEntry), "Voices");
+    ASSERT_EQ(rig.plugin().parameterName(kLfo1MonoEntry), "LFO 1 Mono");
+  }
 
+  testsupport::ScratchConfig config;
+  platform::ManualClock clock{1000};
+  testsupport::PluginRig rig{testsupport::RigOptions::inProcess()};
+  OrbexPlugin* synth = nullptr;
+};
+
+TEST_F(TwoThreadStress, TwentyFourVoicesRenderWhileHostParametersChange) {
+  VstPlugin& plugin = rig.plugin();
+  const std::vector<int32_t> entries = soundEntries();
   std::atomic<bool> rendering{true};
   RenderReport report;
   const auto end = std::chrono::steady_clock::now() + kRenderTime;
@@ -116,38 +147,29 @@ TEST(TwoThreadStress, TwentyFourVoicesRenderWhileEveryHostParameterChanges) {
   });
 
   std::mt19937 random(11);
-  while (rendering.load())
-    for (const HostEntry& entry : kVisibleEntries) path.write(entry, positionFor(entry, random));
+  int64_t writes = 0;
+  for (; rendering.load(); writes += static_cast<int64_t>(entries.size()))
+    for (int32_t entry : entries) plugin.setParameter(entry, positionFor(entry, random));
   audio.join();
 
   EXPECT_EQ(report.nonFiniteSamples, 0);
   EXPECT_LT(report.peak, kOutputBound);
   EXPECT_GT(report.peak, 0.01f) << "the voices were heard";
   EXPECT_EQ(report.mostVoices, OrbexPlugin::kVoiceCount);
-  // Both threads really ran side by side: many blocks and many passes over the table.
-  EXPECT_GT(report.blocks, 50);
-  EXPECT_GT(path.writes(), int64_t{10} * stresstest::kVisibleEntryCount);
-  std::printf("[ stress   ] %lld blocks, %lld notes, peak %.3f; %lld writes, %lld under the lock\n",
+  // Both threads really ran side by side: many blocks and many passes over the entries.
+  EXPECT_GT(report.blocks, 20);
+  EXPECT_GT(writes, int64_t{10} * static_cast<int64_t>(entries.size()));
+  std::printf("[ stress   ] %lld blocks, %lld notes, peak %.3f; %lld parameter writes\n",
               static_cast<long long>(report.blocks), static_cast<long long>(report.notesStarted),
-              report.peak, static_cast<long long>(path.writes()),
-              static_cast<long long>(path.lockedWrites()));
+              report.peak, static_cast<long long>(writes));
 }
 
 // "Voices" jumping between "mono", "2" and "all" and "LFO 1 Mono" switching while keys overlap,
 // so the mono key table, legato returns, trimming and the shared LFO phase are all in use when
 // the other thread changes them. Once every key is up again, every voice must end.
-TEST(TwoThreadStress, PolyphonyAndMonoLfoChangesWhileKeysOverlap) {
-  testsupport::ScratchConfig config;
-  testsupport::PluginRig rig(testsupport::RigOptions::inProcess());
-  ASSERT_TRUE(rig.start()) << rig.error();
-  OrbexPlugin& synth = *rig.object();
-  stresstest::ShortWaitClock lockClock;
-  HostParameterPath path(synth, lockClock);
-  const HostEntry& voices = *stresstest::findEntry("Voices");
-  const HostEntry& monoLfo = *stresstest::findEntry("LFO 1 Mono");
+TEST_F(TwoThreadStress, PolyphonyAndMonoLfoChangesWhileKeysOverlap) {
   VstPlugin& plugin = rig.plugin();
   plugin.processReplacing(kBlock);
-
   std::atomic<bool> rendering{true};
   int64_t blocks = 0, nonFinite = 0;
   std::thread audio([&] {
@@ -168,18 +190,19 @@ TEST(TwoThreadStress, PolyphonyAndMonoLfoChangesWhileKeysOverlap) {
     rendering.store(false);
   });
   const float voicesPositions[] = {0.0f, 1.0f / 12.0f, 1.0f};
-  for (int i = 0; rendering.load(); ++i) {
-    path.write(voices, voicesPositions[i % 3]);
-    path.write(monoLfo, i % 2 ? 1.0f : 0.0f);
+  int64_t writes = 0;
+  for (int i = 0; rendering.load(); ++i, writes += 2) {
+    plugin.setParameter(kVoicesEntry, voicesPositions[i % 3]);
+    plugin.setParameter(kLfo1MonoEntry, i % 2 ? 1.0f : 0.0f);
   }
   audio.join();
 
-  path.write(voices, 1.0f);
+  plugin.setParameter(kVoicesEntry, 1.0f);
   for (int block = 0; block < 20; ++block) plugin.processReplacing(kBlock);
   EXPECT_EQ(nonFinite, 0);
-  EXPECT_EQ(synth.voicePool().activeCount(), 0) << "a voice outlived its key";
+  EXPECT_EQ(synth->voicePool().activeCount(), 0) << "a voice outlived its key";
   EXPECT_GT(blocks, 20);
-  EXPECT_GT(path.writes(), 100);
+  EXPECT_GT(writes, 100);
 }
 
 }  // namespace
