@@ -36,8 +36,10 @@ constexpr int32_t kWave1Entry = 0;  // host entry "Osc 1 Wave 1"
 // One plug-in playing note 60 with oscillator 1 on "Wave 1" alone.
 struct Player {
   explicit Player(int32_t wave) {
-    EXPECT_TRUE(rig.start()) << rig.error();
-    synth = rig.object();
+    if (!rig.start() || !(synth = rig.object())) {
+      ADD_FAILURE() << "no plug-in: " << rig.error();
+      return;
+    }
     synth->random().seed(kSeed);
     W& oscillator = synth->wavetable(0);
     oscillator.setValue(0, W::kBalance, 0);  // "Wave 2" has no weight
@@ -65,7 +67,7 @@ TEST(TornTable, EveryChunkHearsOneWholeMixWhileTheWaveFlips) {
   testsupport::ScratchConfig config;
   platform::ManualClock clock(1000);  // the parameter lock's waits become yields
   Player sine(W::kSine), saw(W::kSawtooth), flipping(W::kSine);
-  ASSERT_NE(flipping.synth, nullptr);
+  for (const Player* player : {&sine, &saw, &flipping}) ASSERT_NE(player->synth, nullptr);
 
   VstPlugin& host = flipping.rig.plugin();
   ASSERT_EQ(host.parameterName(kWave1Entry), "Osc 1 Wave 1");
