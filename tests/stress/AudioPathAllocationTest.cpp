@@ -101,10 +101,12 @@ void makeHeavy(OrbexPlugin& synth) {
 
 class AudioPathAllocation : public ::testing::TestWithParam<SoundCase> {};
 
+int* kept = nullptr;  // a global, so the compiler cannot leave the allocation out
+
 TEST(AudioPathAllocationHook, SeesAnAllocation) {
   allocationsSeen = 0;
   countAllocations = true;
-  int* kept = new int(3);
+  kept = new int(3);
   countAllocations = false;
   EXPECT_EQ(allocationsSeen.load(), 1);
   delete kept;
