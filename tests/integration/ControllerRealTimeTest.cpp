@@ -80,9 +80,11 @@ TEST(ControllerRealTime, LearningAndApplyingControllersAllocateNothing) {
     allocations += allocationsSeen.load();
   };
   block([](VstEventList&) {});  // the first cycle configures the outputs
+  // The hook sees what this thread allocates (a direct call: a new-expression may be elided).
   countAllocations = true;
-  delete new int(1);  // the hook sees what this thread allocates
+  void* probe = ::operator new(16);
   countAllocations = false;
+  ::operator delete(probe);
   ASSERT_EQ(allocationsSeen.load(), 1);
 
   vst.setParameter(64, 1.0f);              // learning on
