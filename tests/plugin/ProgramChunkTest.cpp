@@ -126,6 +126,46 @@ TEST_F(Chunks, ABankChunkHoldsTheSettingsTheTuningAndOneProgramRecord) {
   EXPECT_EQ(walker.next(record), RecordWalker::Step::End);
 }
 
+// The paths a chunk carries are data: restoring them, or a host's normalized set of their entries
+// afterwards, must neither load the file they name nor write one.
+TEST_F(Chunks, PathsARestoredChunkCarriesLoadAndWriteNoFile) {
+  testing_support::ScratchFolder folder;
+  const std::string stored = folder / "Stored.fxp";
+  const std::string written = folder / "written.fxp";
+  const std::string alsoWritten = folder / "also-written.fxp";
+  Instance source;
+  programtest::shapeSound(source.object(), 1);
+  ASSERT_TRUE(source.object().savePresetFile(stored.c_str()));
+  ASSERT_TRUE(source.object().loadPresetFile(stored.c_str()));  // the bank's load path names it
+  programtest::shapeSound(source.object(), 3);  // the sound the chunks hold is another one
+  source.object().instrumentSettings().setText(0, InstrumentSettings::kPresetSavePath,
+                                               written.c_str());
+  source.object().synGloIns().setText(0, SynGloIns::kPresetSavePath, alsoWritten.c_str());
+  source.object().synGloIns().setText(0, SynGloIns::kPresetLoadPath, stored.c_str());
+  const std::vector<uint8_t> program = source.programChunk();
+
+  for (bool isPreset : {false, true}) {
+    Instance fresh;
+    const std::vector<uint8_t> chunk = isPreset ? program : source.bankChunk();
+    ASSERT_GT(fresh.vst().setChunk(chunk, isPreset), 0) << isPreset;
+    for (int32_t entry : {84, 85})
+      for (float position : {0.0f, 1.0f}) fresh.vst().setParameter(entry, position);
+    fresh.object().idle();
+    EXPECT_EQ(fresh.programChunk(), program) << isPreset;
+    char path[320];
+    fresh.object().synGloIns().text(0, SynGloIns::kPresetSavePath, path, sizeof path);
+    EXPECT_EQ(std::string(path), alsoWritten) << "the path came across";
+    if (!isPreset) {
+      fresh.object().instrumentSettings().text(0, InstrumentSettings::kPresetSavePath, path,
+                                               sizeof path);
+      EXPECT_EQ(std::string(path), written) << "the path came across";
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(written));
+  EXPECT_FALSE(std::filesystem::exists(alsoWritten));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(Chunks, ChunksRestoreEveryModuleInAFreshInstance) {
   for (bool isPreset : {true, false}) {
     Instance a, b;
