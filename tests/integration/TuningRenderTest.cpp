@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,9 +29,8 @@ TEST(TuningRender, ATunFileThatMovesNote69MovesOnlyItsRenderedPitch) {
   ASSERT_TRUE(rig.start()) << rig.error();
   EXPECT_NEAR(renderedHz(rig, 69), 440.0, 440.0 * 0.002);
 
-  const char* scratch = std::getenv("ORBEX_TEST_TMP");
-  const std::string file = std::string(scratch ? scratch : "/tmp") + "/a432.tun";
-  std::ofstream(file) << "note 69=6868.2346\n";  // 432 Hz in cents above 8.176 Hz
+  const std::string file = config.path() + "/a432.tun";  // a fresh folder of this test
+  std::ofstream(file) << "note 69=6868.2346\n";          // 432 Hz in cents above 8.176 Hz
   rig.object()->tuning().setText(0, TuningModule::kLoadCommand, file.c_str());
 
   EXPECT_NEAR(renderedHz(rig, 69), 432.0, 432.0 * 0.002);
