@@ -288,6 +288,7 @@ void PluginBase::waitForCycleEnd() {
 }
 
 void PluginBase::blockAudio(int32_t instrument) {
+  blockOwner_.lock();
   if (blockDepth_++ == 0) {
     blockHeld_.store(blocked_.load());
     if (!blockHeld_.load()) {
@@ -302,6 +303,7 @@ void PluginBase::blockAudio(int32_t instrument) {
 void PluginBase::unblockAudio() {
   if (blockDepth_ == 0) return;
   if (--blockDepth_ == 0 && !blockHeld_.load()) blocked_.store(false);
+  blockOwner_.unlock();
 }
 
 // ---- Instruments and voices ----

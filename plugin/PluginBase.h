@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,9 @@ class PluginBase : public AudioEffectX,
   void setPitchBendAmount(int32_t instrument, int32_t semitones) override;
   float velocityCurve() override;
   float globalPitchOffset() override;
+  // The host's transport for tempo-synced shared LFO phases: samples of a 4/4 bar and the song
+  // position in samples; false without a time record with tempo and position, or when stopped.
+  bool songPosition(int32_t& samplesPerBar, int32_t& position) override;
   int32_t random15() override { return random_.next(); }
   uint32_t milliseconds() override;
   void sleepMilliseconds(uint32_t milliseconds) override;
@@ -495,6 +499,10 @@ class PluginBase : public AudioEffectX,
   int32_t currentInstrument_ = 0;
   int32_t controllerSwitchEntry_ = -1;
   int32_t dummyEntry_ = -1;
+  // A block is held by one user-interface-side thread at a time (the host's, or the idle worker
+  // when the host gives no idle time): held from blockAudio to its unblockAudio, nested calls
+  // on that thread count. The audio thread never takes it; it only reads `blocked_`.
+  std::recursive_mutex blockOwner_;
   int32_t blockDepth_ = 0;
   bool registryRead_ = false;
   double lastTempo_ = -1.0;  // beats per minute; audio thread
