@@ -1,6 +1,8 @@
 // The audio cycle of PluginBase: output clearing, readiness, output configuration, host time
 // and the per-block render. Everything here runs on the audio thread (updateReady on either
 // thread) and allocates nothing, locks nothing and reads no clock but the millisecond timer.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/Clock.h"
@@ -78,6 +80,24 @@ void PluginBase::readHostTime() {
   if (!time || !(time->flags & kVstTempoValid) || time->tempo == lastTempo_) return;
   setTempo(static_cast<float>(time->tempo));
   lastTempo_ = time->tempo;
+}
+
+// Asked at note-ons by the instruments' LFO sync. A 4/4 bar at 120 beats per minute is the
+// first answer; a host position beyond the 32-bit range is held at its end.
+bool PluginBase::songPosition(int32_t& samplesPerBar, int32_t& position) {
+  const double rate = getSampleRate();
+  samplesPerBar = static_cast<int32_t>(2.0 * rate + 0.1);
+  position = 0;
+  constexpr VstInt32 kNeeded = kVstPpqPosValid | kVstTempoValid;
+  const VstTimeInfo* time = getTimeInfo(kNeeded | kVstTransportPlaying);
+  if (!time || (time->flags & kNeeded) != kNeeded || !(time->tempo > 0.0)) return false;
+  const double bar = 240.0 / time->tempo * rate + 0.1;
+  constexpr double kLimit = 2.0e9;  // leaves room for the render position within a block
+  samplesPerBar = static_cast<int32_t>(std::clamp(bar, 0.0, kLimit));
+  position = std::isfinite(time->samplePos)
+                 ? static_cast<int32_t>(std::clamp(time->samplePos, -kLimit, kLimit))
+                 : 0;
+  return (time->flags & kVstTransportPlaying) != 0;
 }
 
 void PluginBase::renderCycle(float** outputs, VstInt32 frames) {
