@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int32_t kFilterTypeEntry = 10;
+constexpr int32_t kLfo1FrequencyEntry = 31;
 constexpr int32_t kLfo1MonoEntry = 34;
 constexpr int32_t kLfo1SyncEntry = 37;
 constexpr int32_t kVoicesEntry = 52;
@@ -139,6 +140,27 @@ TEST_F(SoundReactions, AMonoLfosSharedPhaseFollowsTheSongPosition) {
     const double expected = playing ? (kWithinBar + kBlock) * perSample : 2 * kBlock * perSample;
     EXPECT_NEAR(instrument.sharedLfoPhase(0), expected, 1e-6) << playing;
   }
+}
+
+// A new "LFO 1 Frequency" changes the shared increment of a mono LFO and keeps its phase;
+// switching mono off stops the shared phase.
+TEST_F(SoundReactions, AMonoLfosSharedPhaseRunsAtVoiceZerosRate) {
+  constexpr int32_t kBlock = 512;
+  OrbexInstrument& instrument = plugin->orbexInstrument();
+  const Lfo& lfo = plugin->orbexVoice(0).lfo(0);
+  rig.plugin().setParameter(kLfo1MonoEntry, 1.0f);
+  for (const float frequency : {0.2f, 0.7f}) {
+    rig.plugin().setParameter(kLfo1FrequencyEntry, frequency);
+    const double perSample = lfo.phaseIncrement(0) * 0.125;
+    const double before = instrument.sharedLfoPhase(0);
+    ASSERT_GT(perSample * kBlock, 1e-4);
+    ASSERT_LT(before + perSample * kBlock, 1.0);
+    rig.render(kBlock);
+    EXPECT_NEAR(instrument.sharedLfoPhase(0) - before, kBlock * perSample, 1e-9) << frequency;
+  }
+  rig.plugin().setParameter(kLfo1MonoEntry, 0.0f);
+  rig.render(kBlock);
+  EXPECT_EQ(instrument.sharedLfoPhase(0), 0.0);
 }
 
 }  // namespace
