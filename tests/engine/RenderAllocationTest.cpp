@@ -10,38 +10,10 @@
 
 #include "EngineHarness.h"
 #include "engine/voice/SynGloIns.h"
+#include "support/AllocationHook.h"
 
-namespace {
-
-thread_local bool countAllocations = false;
-std::atomic<int32_t> allocationCount{0};
-
-void* allocate(std::size_t size) {
-  if (countAllocations) allocationCount.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return allocate(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+using testsupport::allocationsSeen;
+using testsupport::countAllocations;
 
 namespace {
 
@@ -74,9 +46,9 @@ TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
   void* probe = ::operator new(16);
   countAllocations = false;
   ::operator delete(probe);
-  ASSERT_EQ(allocationCount.load(), 1);
+  ASSERT_EQ(allocationsSeen.load(), 1);
 
-  allocationCount = 0;
+  allocationsSeen = 0;
   countAllocations = true;
   for (int32_t round = 0; round < 6; ++round) {
     for (int32_t n = 0; n < 30; ++n) h.noteOn(30 + (n * 5 + round) % 70, 100, n * 7);  // steals
@@ -95,7 +67,7 @@ TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
   h.noteOff(64, 20);
   h.renderBlock(256, left, right);
   countAllocations = false;
-  EXPECT_EQ(allocationCount.load(), 0);
+  EXPECT_EQ(allocationsSeen.load(), 0);
   EXPECT_GT(h.instrument().voicesInUse(), 0);
 }
 

@@ -15,51 +15,12 @@
 
 #include "host/lib/VstEventList.h"
 #include "plugin/OrbexPlugin.h"
+#include "support/AllocationHook.h"
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
-// The replacements pair malloc with free on purpose; once inlined, the compiler sees free() on a
-// pointer that came from operator new and would warn.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-thread_local bool countAllocations = false;
-std::atomic<int> allocationsSeen{0};
-
-void* allocate(std::size_t size) {
-  if (countAllocations) ++allocationsSeen;
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* block = allocate(size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* block = allocate(size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
+using testsupport::allocationsSeen;
+using testsupport::countAllocations;
 
 namespace {
 

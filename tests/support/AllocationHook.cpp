@@ -1,0 +1,56 @@
+#include "support/AllocationHook.h"
+
+#include <cstdlib>
+#include <new>
+
+// The replacements pair malloc with free on purpose; once inlined, the compiler sees free() on a
+// pointer that came from operator new and would warn.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace testsupport {
+
+thread_local bool countAllocations = false;
+std::atomic<int> allocationsSeen{0};
+
+}  // namespace testsupport
+
+namespace {
+
+void* allocate(std::size_t size) {
+  if (testsupport::countAllocations) ++testsupport::allocationsSeen;
+  return std::malloc(size ? size : 1);
+}
+
+void* allocateOrThrow(std::size_t size) {
+  if (void* block = allocate(size)) return block;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+  return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
