@@ -11,29 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "PluginFuzzSupport.h"
 #include "modules/ParamTable.h"
-#include "platform/MessageDialog.h"
-#include "platform/TempFolder.h"
 #include "plugin/OrbexPlugin.h"
 #include "vst/AEffectX.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-struct SilentBoxes : platform::MessageDialog {
-  Answer present(const std::string&, const std::string&, Kind) override { return Answer::Ok; }
-};
-
-std::vector<uint8_t> chunkOf(OrbexPlugin& plugin, bool isPreset) {
-  void* data = nullptr;
-  const VstInt32 size = plugin.getChunk(&data, isPreset);
-  check(size > 0 && data);
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  return std::vector<uint8_t>(bytes, bytes + size);
-}
+using fuzzsupport::check;
+using fuzzsupport::chunkOf;
+using fuzzsupport::renderNote;
+using fuzzsupport::SilentBoxes;
 
 std::vector<uint8_t> globalRecord(OrbexPlugin& plugin) {
   const ParamTable* table = plugin.globalSettings().table();
@@ -44,17 +32,7 @@ std::vector<uint8_t> globalRecord(OrbexPlugin& plugin) {
 
 struct Fixture {
   Fixture() : use(boxes) {
-    // Settings the fuzzing user keeps must not shape the instance.
-    setenv("ORBEX_CONFIG_HOME", (platform::TempFolder::path() + "/orbex-fuzz-no-config").c_str(),
-           1);
-    plugin = new OrbexPlugin(nullptr);  // kept to the end of the process
-    plugin->open();
-    plugin->setSampleRate(44100.0f);
-    plugin->resume();
-    // A sound away from the defaults: a refusal must keep it, a reset would lose it.
-    plugin->wavetable(0).setValue(0, WavetableOscillator::kWave1, WavetableOscillator::kSquare2);
-    plugin->orbexVoice(0).filter().setNormalized(0, VoiceFilter::kCutoff, 0.3f);
-    plugin->orbexInstrument().chorus().setValue(0, Chorus::kMode, 0);
+    plugin = fuzzsupport::openWithKnownSound();
     plugin->globalSettings().setValue(0, GlobalSettings::kVelCurve, 6);
     knownBank = chunkOf(*plugin, false);
     knownProgram = chunkOf(*plugin, true);
@@ -65,24 +43,6 @@ struct Fixture {
   OrbexPlugin* plugin = nullptr;
   std::vector<uint8_t> knownBank, knownProgram, knownGlobal;
 };
-
-void renderNote(OrbexPlugin& plugin) {
-  VstMidiEvent note = {};
-  note.type = kVstMidiType;
-  note.byteSize = sizeof note;
-  note.midiData[0] = static_cast<char>(0x90);
-  note.midiData[1] = 60;
-  note.midiData[2] = 100;
-  VstEvents events = {};
-  events.numEvents = 1;
-  events.events[0] = reinterpret_cast<VstEvent*>(&note);
-  plugin.processEvents(&events);
-  static float left[256], right[256];
-  float* outputs[] = {left, right};
-  plugin.processReplacing(nullptr, outputs, 256);
-  for (float sample : left) check(std::isfinite(sample));
-  for (float sample : right) check(std::isfinite(sample));
-}
 
 }  // namespace
 

@@ -13,48 +13,30 @@
 #include <string>
 #include <vector>
 
+#include "PluginFuzzSupport.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageDialog.h"
 #include "platform/TempFolder.h"
 #include "plugin/FxpFile.h"
 #include "plugin/OrbexPlugin.h"
 
 namespace {
 
+using fuzzsupport::check;
+using fuzzsupport::chunkOf;
+using fuzzsupport::SilentBoxes;
+
 constexpr const char* kIds = "QRTP,QRTQ,QRTL";
-
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-struct SilentBoxes : platform::MessageDialog {
-  Answer present(const std::string&, const std::string&, Kind) override { return Answer::Ok; }
-};
-
-std::vector<uint8_t> programChunk(OrbexPlugin& plugin) {
-  void* data = nullptr;
-  const VstInt32 size = plugin.getChunk(&data, true);
-  check(size > 0 && data);
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  return std::vector<uint8_t>(bytes, bytes + size);
-}
 
 struct Fixture {
   Fixture() : use(boxes) {
     const std::string temp = platform::TempFolder::path();
-    setenv("ORBEX_CONFIG_HOME", (temp + "/orbex-fuzz-no-config").c_str(), 1);
     // One folder per process (parallel jobs do not share it), holding the one file rewritten
     // for every input: a load lists the file's folder to find its place.
     folder = temp + "/orbex-fuzz-fxp-" + std::to_string(getpid());
     platform::FileSystem::createDirectories(folder);
     path = folder + "/input.fxp";
-    plugin = new OrbexPlugin(nullptr);  // kept to the end of the process
-    plugin->open();
-    plugin->setSampleRate(44100.0f);
-    plugin->resume();
-    plugin->wavetable(0).setValue(0, WavetableOscillator::kWave1, WavetableOscillator::kSquare2);
-    plugin->orbexVoice(0).filter().setNormalized(0, VoiceFilter::kCutoff, 0.3f);
-    known = programChunk(*plugin);
+    plugin = fuzzsupport::openWithKnownSound();
+    known = chunkOf(*plugin, true);
   }
   ~Fixture() {
     std::remove(path.c_str());
@@ -94,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(plugin.setChunk(fixture.known.data(), knownSize, true) == knownSize);
   const bool accepted = plugin.loadPresetFile(fixture.path.c_str());
   check(!plugin.isBlocked() && plugin.orbexInstrument().isEnabled());
-  if (!accepted) check(programChunk(plugin) == fixture.known);
+  if (!accepted) check(chunkOf(plugin, true) == fixture.known);
   if (parsedResult != FxpFile::Result::Ok) check(!accepted);
   plugin.idle();  // shows (and frees) a queued load message
   return 0;

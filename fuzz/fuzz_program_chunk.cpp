@@ -11,67 +11,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageDialog.h"
-#include "platform/TempFolder.h"
+#include "PluginFuzzSupport.h"
 #include "plugin/OrbexPlugin.h"
 #include "vst/AEffectX.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-struct SilentBoxes : platform::MessageDialog {
-  Answer present(const std::string&, const std::string&, Kind) override { return Answer::Ok; }
-};
-
-std::vector<uint8_t> programChunk(OrbexPlugin& plugin) {
-  void* data = nullptr;
-  const VstInt32 size = plugin.getChunk(&data, true);
-  check(size > 0 && data);
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  return std::vector<uint8_t>(bytes, bytes + size);
-}
+using fuzzsupport::check;
+using fuzzsupport::chunkOf;
+using fuzzsupport::renderNote;
+using fuzzsupport::SilentBoxes;
 
 struct Fixture {
   Fixture() : use(boxes) {
-    // Settings the fuzzing user keeps must not shape the instance.
-    setenv("ORBEX_CONFIG_HOME", (platform::TempFolder::path() + "/orbex-fuzz-no-config").c_str(),
-           1);
-    plugin = new OrbexPlugin(nullptr);  // kept to the end of the process
-    plugin->open();
-    plugin->setSampleRate(44100.0f);
-    plugin->resume();
-    // A sound away from the defaults: a refusal must keep it, a reset would lose it.
-    plugin->wavetable(0).setValue(0, WavetableOscillator::kWave1, WavetableOscillator::kSquare2);
-    plugin->orbexVoice(0).filter().setNormalized(0, VoiceFilter::kCutoff, 0.3f);
-    plugin->orbexInstrument().chorus().setValue(0, Chorus::kMode, 0);
-    known = programChunk(*plugin);
+    plugin = fuzzsupport::openWithKnownSound();
+    known = chunkOf(*plugin, true);
   }
   SilentBoxes boxes;
   platform::MessageDialog::ScopedOverride use;
   OrbexPlugin* plugin = nullptr;
   std::vector<uint8_t> known;
 };
-
-void renderNote(OrbexPlugin& plugin) {
-  VstMidiEvent note = {};
-  note.type = kVstMidiType;
-  note.byteSize = sizeof note;
-  note.midiData[0] = static_cast<char>(0x90);
-  note.midiData[1] = 60;
-  note.midiData[2] = 100;
-  VstEvents events = {};
-  events.numEvents = 1;
-  events.events[0] = reinterpret_cast<VstEvent*>(&note);
-  plugin.processEvents(&events);
-  static float left[256], right[256];
-  float* outputs[] = {left, right};
-  plugin.processReplacing(nullptr, outputs, 256);
-  for (float sample : left) check(std::isfinite(sample));
-  for (float sample : right) check(std::isfinite(sample));
-}
 
 }  // namespace
 
@@ -85,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::memcpy(bytes.get(), data, size);
   const VstInt32 taken = plugin.setChunk(bytes.get(), static_cast<VstInt32>(size), true);
   check(!plugin.isBlocked() && plugin.orbexInstrument().isEnabled());
-  const std::vector<uint8_t> after = programChunk(plugin);
+  const std::vector<uint8_t> after = chunkOf(plugin, true);
   if (taken == 0)
     check(after == fixture.known);
   else
@@ -93,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const VstInt32 afterSize = static_cast<VstInt32>(after.size());
   check(plugin.setChunk(const_cast<uint8_t*>(after.data()), afterSize, true) == afterSize);
-  check(programChunk(plugin) == after);
+  check(chunkOf(plugin, true) == after);
   plugin.idle();  // shows (and frees) a queued load message
   renderNote(plugin);
   return 0;
