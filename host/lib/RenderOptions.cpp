@@ -187,8 +187,8 @@ const OptionSpec kOptions[] = {
 };
 
 const OptionSpec* findOption(const std::string& name) {
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.name) return &spec;
+  for (const OptionSpec& option : kOptions)
+    if (name == option.name) return &option;
   if (name == "-h") return &kOptions[std::size(kOptions) - 1];
   return nullptr;
 }
@@ -217,15 +217,15 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
       value = argument.substr(equals + 1);
       inlineValue = true;
     }
-    const OptionSpec* spec = findOption(name);
-    if (!spec) {
+    const OptionSpec* option = findOption(name);
+    if (!option) {
       error = "unknown option " + name;
       return false;
     }
-    if (spec->valueName) {
+    if (option->valueName) {
       if (!inlineValue) {
         if (i + 1 >= argc || !argv[i + 1]) {
-          error = "option " + name + " needs a value (" + spec->valueName + ")";
+          error = "option " + name + " needs a value (" + option->valueName + ")";
           return false;
         }
         value = argv[++i];
@@ -234,7 +234,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
       error = "option " + name + " takes no value";
       return false;
     }
-    if (!spec->apply(options, value, error)) return false;
+    if (!option->apply(options, value, error)) return false;
   }
   return true;
 }
@@ -247,11 +247,11 @@ std::string renderUsage(const char* program) {
                      " --info [PLUGIN.so]\n"
                      "       " +
                      program + " --list-programs [options]\noptions:\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string left = std::string("  ") + spec.name;
-    if (spec.valueName) left += std::string(" ") + spec.valueName;
+  for (const OptionSpec& option : kOptions) {
+    std::string left = std::string("  ") + option.name;
+    if (option.valueName) left += std::string(" ") + option.valueName;
     if (left.size() < 32) left.resize(32, ' ');
-    text += left + " " + spec.help + "\n";
+    text += left + " " + option.help + "\n";
   }
   return text;
 }
