@@ -12,9 +12,6 @@
 #include "engine/voice/SynGloIns.h"
 #include "support/AllocationHook.h"
 
-using testsupport::allocationsSeen;
-using testsupport::countAllocations;
-
 namespace {
 
 TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
@@ -42,14 +39,14 @@ TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
   right.reserve(4096);
 
   // The hook sees an allocation made while counting.
-  countAllocations = true;
+  testsupport::countAllocations(true);
   void* probe = ::operator new(16);
-  countAllocations = false;
+  testsupport::countAllocations(false);
   ::operator delete(probe);
-  ASSERT_EQ(allocationsSeen.load(), 1);
+  ASSERT_EQ(testsupport::allocationsSeen(), 1);
 
-  allocationsSeen = 0;
-  countAllocations = true;
+  testsupport::resetAllocationsSeen();
+  testsupport::countAllocations(true);
   for (int32_t round = 0; round < 6; ++round) {
     for (int32_t n = 0; n < 30; ++n) h.noteOn(30 + (n * 5 + round) % 70, 100, n * 7);  // steals
     h.controller(1, 20 * round);
@@ -66,8 +63,8 @@ TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
   h.noteOn(64, 100, 10);
   h.noteOff(64, 20);
   h.renderBlock(256, left, right);
-  countAllocations = false;
-  EXPECT_EQ(allocationsSeen.load(), 0);
+  testsupport::countAllocations(false);
+  EXPECT_EQ(testsupport::allocationsSeen(), 0);
   EXPECT_GT(h.instrument().voicesInUse(), 0);
 }
 

@@ -15,9 +15,6 @@
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
-using testsupport::allocationsSeen;
-using testsupport::countAllocations;
-
 namespace {
 
 TEST(ControllerRealTime, LearningAndApplyingControllersAllocateNothing) {
@@ -33,20 +30,20 @@ TEST(ControllerRealTime, LearningAndApplyingControllersAllocateNothing) {
   auto block = [&](const std::function<void(VstEventList&)>& fill) {
     events.clear();
     fill(events);
-    allocationsSeen = 0;
-    countAllocations = true;
+    testsupport::resetAllocationsSeen();
+    testsupport::countAllocations(true);
     vst.processEvents(events);
     vst.processReplacing(512);
-    countAllocations = false;
-    allocations += allocationsSeen.load();
+    testsupport::countAllocations(false);
+    allocations += testsupport::allocationsSeen();
   };
   block([](VstEventList&) {});  // the first cycle configures the outputs
   // The hook sees what this thread allocates (a direct call: a new-expression may be elided).
-  countAllocations = true;
+  testsupport::countAllocations(true);
   void* probe = ::operator new(16);
-  countAllocations = false;
+  testsupport::countAllocations(false);
   ::operator delete(probe);
-  ASSERT_EQ(allocationsSeen.load(), 1);
+  ASSERT_EQ(testsupport::allocationsSeen(), 1);
 
   vst.setParameter(64, 1.0f);              // learning on
   plugin.setParameterAutomated(44, 0.5f);  // "Main Volume" (a sound parameter)

@@ -14,9 +14,6 @@
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
-using testsupport::allocationsSeen;
-using testsupport::countAllocations;
-
 namespace {
 
 using plugintest::Hosted;
@@ -27,11 +24,11 @@ class RealTime : public ::testing::Test {
   // Renders one block with the hook on; -> allocations made by it.
   int renderCounted(int frames = 600) {
     float* outputs[] = {left.data(), right.data()};
-    allocationsSeen = 0;
-    countAllocations = true;
+    testsupport::resetAllocationsSeen();
+    testsupport::countAllocations(true);
     hosted->processReplacing(nullptr, outputs, frames);
-    countAllocations = false;
-    return allocationsSeen.load();
+    testsupport::countAllocations(false);
+    return testsupport::allocationsSeen();
   }
   testsupport::ScratchConfig config;
   platform::ManualClock clock{5000};
@@ -42,11 +39,11 @@ class RealTime : public ::testing::Test {
 std::vector<int>* kept = nullptr;  // a global, so the allocation cannot be left out
 
 TEST_F(RealTime, TheHookSeesAllocations) {
-  allocationsSeen = 0;
-  countAllocations = true;
+  testsupport::resetAllocationsSeen();
+  testsupport::countAllocations(true);
   kept = new std::vector<int>(16);
-  countAllocations = false;
-  EXPECT_EQ(allocationsSeen.load(), 2);
+  testsupport::countAllocations(false);
+  EXPECT_EQ(testsupport::allocationsSeen(), 2);
   delete kept;
 }
 
@@ -92,12 +89,12 @@ TEST(RealTimeProduct, MidiAndRenderingOfTheRealSynthAllocateNothing) {
   auto block = [&](const std::function<void(VstEventList&)>& fill) {
     events.clear();
     fill(events);
-    allocationsSeen = 0;
-    countAllocations = true;
+    testsupport::resetAllocationsSeen();
+    testsupport::countAllocations(true);
     if (!events.empty()) plugin.processEvents(events);
     plugin.processReplacing(512);
-    countAllocations = false;
-    allocations += allocationsSeen.load();
+    testsupport::countAllocations(false);
+    allocations += testsupport::allocationsSeen();
   };
   block([](VstEventList&) {});  // the first cycle configures the outputs
   block([](VstEventList& e) {

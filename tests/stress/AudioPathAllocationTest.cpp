@@ -19,9 +19,6 @@
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
-using testsupport::allocationsSeen;
-using testsupport::countAllocations;
-
 namespace {
 
 constexpr int32_t kBlock = 512;
@@ -65,11 +62,11 @@ class AudioPathAllocation : public ::testing::TestWithParam<SoundCase> {};
 int* kept = nullptr;  // a global, so the compiler cannot leave the allocation out
 
 TEST(AudioPathAllocationHook, SeesAnAllocation) {
-  allocationsSeen = 0;
-  countAllocations = true;
+  testsupport::resetAllocationsSeen();
+  testsupport::countAllocations(true);
   kept = new int(3);
-  countAllocations = false;
-  EXPECT_EQ(allocationsSeen.load(), 1);
+  testsupport::countAllocations(false);
+  EXPECT_EQ(testsupport::allocationsSeen(), 1);
   delete kept;
 }
 
@@ -99,14 +96,14 @@ TEST_P(AudioPathAllocation, NotesStartingEndingAndStolenAllocateNothing) {
     time.samplePos += kBlock;
     time.ppqPos += kBlock / time.sampleRate * time.tempo / 60.0;
 
-    allocationsSeen = 0;
-    countAllocations = true;
+    testsupport::resetAllocationsSeen();
+    testsupport::countAllocations(true);
     if (block % 12 == 11)
       synth.wavetable(0).setValue(0, WavetableOscillator::kWave1, block % 24 == 11 ? 5 : 14);
     plugin.processEvents(events);
     plugin.processReplacing(kBlock);
-    countAllocations = false;
-    allocations += allocationsSeen.load();
+    testsupport::countAllocations(false);
+    allocations += testsupport::allocationsSeen();
     mostVoices = std::max(mostVoices, synth.voicePool().activeCount());
   }
   EXPECT_EQ(allocations, 0);

@@ -1,5 +1,6 @@
 #include "support/AllocationHook.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -9,17 +10,13 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
-namespace testsupport {
-
-thread_local bool countAllocations = false;
-std::atomic<int> allocationsSeen{0};
-
-}  // namespace testsupport
-
 namespace {
 
+thread_local bool counting = false;
+std::atomic<int> seen{0};
+
 void* allocate(std::size_t size) {
-  if (testsupport::countAllocations) ++testsupport::allocationsSeen;
+  if (counting) ++seen;
   return std::malloc(size ? size : 1);
 }
 
@@ -29,6 +26,20 @@ void* allocateOrThrow(std::size_t size) {
 }
 
 }  // namespace
+
+namespace testsupport {
+
+void countAllocations(bool on) {
+  counting = on;
+}
+int allocationsSeen() {
+  return seen.load();
+}
+void resetAllocationsSeen() {
+  seen.store(0);
+}
+
+}  // namespace testsupport
 
 void* operator new(std::size_t size) {
   return allocateOrThrow(size);
