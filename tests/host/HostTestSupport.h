@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace hosttest {
 
 // Bytes of a Standard MIDI File, written the way the format defines them.
@@ -39,12 +41,7 @@ std::string testSynthMainOnlyPath();  // exports only main
 std::string scratchFolder();
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
-struct ProcessResult {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-// Runs program with the arguments (no shell) and waits for it.
-ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments);
+using testsupport::ProcessResult;
+using testsupport::runProgram;
 
 }  // namespace hosttest

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace factorytest {
 
 // The folder of the built Orbex.so, its OrbexFx/DemoFx folder, the preset compiler and the
@@ -36,13 +38,8 @@ void writeFile(const std::string& path, const std::string& content);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
 
-struct ProcessResult {
-  int status = -1;  // exit status, -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-// Runs the program with the arguments (no shell) and waits for it.
-ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments);
+using testsupport::ProcessResult;
+using testsupport::runProgram;
 
 struct Note {
   int channel;  // 0..15
