@@ -71,6 +71,16 @@ const char* formatName(WavFormat format) {
   return "?";
 }
 
+// The plug-in the options name, loaded, with the state options (bank chunk, program,
+// parameters) applied; `path` is where it was found.
+bool openWithState(VstPlugin& plugin, const RenderOptions& options, std::string& path,
+                   std::string& error) {
+  if (!resolvePluginPath(options, path, error) || !loadPlugin(plugin, path, options, error))
+    return false;
+  std::string programName;
+  return applyStateOptions(plugin, options, options.programPath, programName, error);
+}
+
 int runInfo(const RenderOptions& options) {
   RenderOptions target = options;
   if (options.positional.size() > 1) return failWith(kExitBadInput, "--info takes one plug-in");
@@ -79,13 +89,9 @@ int runInfo(const RenderOptions& options) {
       return failWith(kExitBadInput, "give the plug-in either with --plugin or after --info");
     target.pluginPath = options.positional[0];
   }
-  std::string path, error;
-  if (!resolvePluginPath(target, path, error)) return failWith(kExitBadInput, error);
   VstPlugin plugin;
-  if (!loadPlugin(plugin, path, target, error)) return failWith(kExitBadInput, error);
-  std::string programName;
-  if (!applyStateOptions(plugin, target, target.programPath, programName, error))
-    return failWith(kExitBadInput, error);
+  std::string path, error;
+  if (!openWithState(plugin, target, path, error)) return failWith(kExitBadInput, error);
   printPluginInfo(plugin, path, stdout);
   return 0;
 }
@@ -93,13 +99,9 @@ int runInfo(const RenderOptions& options) {
 int runListPrograms(const RenderOptions& options) {
   if (!options.positional.empty())
     return failWith(kExitBadInput, "--list-programs takes no file arguments");
-  std::string path, error;
-  if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
   VstPlugin plugin;
-  if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
-  std::string programName;
-  if (!applyStateOptions(plugin, options, options.programPath, programName, error))
-    return failWith(kExitBadInput, error);
+  std::string path, error;
+  if (!openWithState(plugin, options, path, error)) return failWith(kExitBadInput, error);
   printProgramList(plugin, stdout);
   if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
     return failWith(kExitFailed, error);
@@ -108,13 +110,9 @@ int runListPrograms(const RenderOptions& options) {
 
 // Without song and output: only set the state and save the chunk (--save-chunk).
 int runStateOnly(const RenderOptions& options) {
-  std::string path, error;
-  if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
   VstPlugin plugin;
-  if (!loadPlugin(plugin, path, options, error)) return failWith(kExitBadInput, error);
-  std::string programName;
-  if (!applyStateOptions(plugin, options, options.programPath, programName, error))
-    return failWith(kExitBadInput, error);
+  std::string path, error;
+  if (!openWithState(plugin, options, path, error)) return failWith(kExitBadInput, error);
   if (!saveBankChunk(plugin, options.saveChunkPath, error)) return failWith(kExitFailed, error);
   return 0;
 }
