@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFiles.h"
 #include "PluginFuzzSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/TempFolder.h"
@@ -20,6 +21,8 @@
 #include "plugin/OrbexPlugin.h"
 
 namespace {
+
+using fuzzsupport::writeFile;
 
 using fuzzsupport::check;
 using fuzzsupport::chunkOf;
@@ -48,13 +51,6 @@ struct Fixture {
   OrbexPlugin* plugin = nullptr;
   std::vector<uint8_t> known;
 };
-
-bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
 
 }  // namespace
 

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFiles.h"
 #include "modules/ModuleBase.h"
 #include "modules/TypeTag.h"
 #include "platform/TempFolder.h"
 #include "plugin/ModuleFiles.h"
 
 namespace {
+
+using fuzzsupport::writeFile;
 
 void check(bool condition) {
   if (!condition) __builtin_trap();
@@ -89,13 +92,6 @@ struct Fixture {
   ModuleFiles files{owner, "Orbex"};
   std::string path;
 };
-
-bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
 
 }  // namespace
 
