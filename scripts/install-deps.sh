@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and tests need, only when some are missing.
 set -euo pipefail
 packages=(cmake g++ clang make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsndfile1-dev libclang-rt-14-dev)
+          libsndfile1-dev libclang-rt-14-dev libcairo2-dev libx11-dev fonts-liberation
+          fonts-dejavu-core xvfb xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,74 @@
+#pragma once
+// The editor's top view: a container that fills its window (PlatformWindow, made by the
+// current WindowSystem as a child of the host's parent window). It turns dirty views into
+// invalidated rectangles and paints only those through the window's back buffer, hands the
+// window's events to its views, and resizes through the editor's host ("sizeWindow").
+//
+// Zoom: the frame's layout size stays that of the skin; the window is `zoom` times larger and
+// mouse positions come back in layout pixels.
+//
+// User-interface thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gui/CViewContainer.h"
+#include "gui/PopupMenuRequest.h"
+#include "vst/AEffectX.h"
+
+class AEffGUIEditor;
+class Canvas;
+class PlatformWindow;
+
+class CFrame : public CViewContainer {
+ public:
+  // size: layout pixels from (0, 0). parent: the host's window. editor: may be null (tests).
+  CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor, double zoom = 1.0);
+
+  AEffGUIEditor* getEditor() const { return editor_; }
+  PlatformWindow* window() const { return window_.get(); }
+  bool isOpen() const;  // the window exists
+  uintptr_t getSystemWindow() const;
+
+  // A new layout size: the window follows and the host is asked to resize ("sizeWindow").
+  bool setSize(int32_t width, int32_t height);
+  bool setZoom(double zoom);
+  double getZoom() const { return zoom_; }
+  // The whole frame is to be drawn again.
+  void setDirty(bool state = true) override;
+  void invalidate(const CRect& frameArea);
+
+  // From the editor's idle: dirty views become invalidated rectangles, which are painted.
+  void idle();
+  // Inside a view's mouse loop: window events are read (not dispatched as new presses) and
+  // dirty views redrawn.
+  void doIdleStuff();
+  bool inMouseLoop() const { return mouseLoopDepth_ > 0; }
+
+  void getCurrentMouseLocation(CPoint& where);
+  int32_t getMouseButtons();
+  void wait(uint32_t milliseconds);
+  int32_t showPopup(const PopupMenuRequest& request);
+
+  // ---- From the window ----
+  void paint(Canvas& canvas, const CRect& area);  // area: layout pixels
+  void onMouseDown(const CPoint& where, int32_t buttons);
+  bool onWheel(const CPoint& where, float distance);
+  bool onKeyDown(VstKeyCode& key);
+  bool onKeyUp(VstKeyCode& key);
+
+  // Paints drawn since the window was made (each flush that painted something counts once).
+  int32_t paintCount() const { return paintCount_; }
+
+ protected:
+  ~CFrame() override;
+
+ private:
+  AEffGUIEditor* editor_;
+  std::unique_ptr<PlatformWindow> window_;
+  double zoom_;
+  int32_t mouseLoopDepth_ = 0;
+  int32_t paintCount_ = 0;
+  std::vector<CRect> dirtyScratch_;
+};
