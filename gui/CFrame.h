@@ -57,6 +57,18 @@ class CFrame : public CViewContainer {
   bool onWheel(const CPoint& where, float distance);
   bool onKeyDown(VstKeyCode& key);
   bool onKeyUp(VstKeyCode& key);
+  // The pointer moved with no button held, or left the window.
+  void onMouseMoved(const CPoint& where);
+  void onMouseExited();
+
+  // Told which view lies under the pointer whenever that changes (null: none), and while a
+  // view's mouse loop runs, that view.
+  class HoverListener {
+   public:
+    virtual ~HoverListener() = default;
+    virtual void hoverChanged(CView* view) = 0;
+  };
+  void setHoverListener(HoverListener* listener) { hoverListener_ = listener; }
 
   // Paints drawn since the window was made (each flush that painted something counts once).
   int32_t paintCount() const { return paintCount_; }
@@ -71,4 +83,6 @@ class CFrame : public CViewContainer {
   int32_t mouseLoopDepth_ = 0;
   int32_t paintCount_ = 0;
   std::vector<CRect> dirtyScratch_;
+  HoverListener* hoverListener_ = nullptr;
+  CView* hovered_ = nullptr;
 };

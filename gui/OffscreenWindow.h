@@ -50,6 +50,9 @@ class OffscreenWindow : public PlatformWindow {
   void click(const CPoint& where, int32_t buttons = 1);
   void drag(const CPoint& from, const CPoint& to, int32_t buttons = 1, int32_t steps = 8);
   bool wheel(const CPoint& where, float distance);
+  // The pointer moves there with no button held (hover), and leaves the window.
+  void hover(const CPoint& where);
+  void leave();
   bool key(VstKeyCode key);
 
   // The answer of the next pop-up list: an item index, or -1 for Escape. Without one the list
