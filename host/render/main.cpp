@@ -184,10 +184,7 @@ int runRender(const RenderOptions& options) {
   if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format))
     return failWith(kExitFailed, wav.error());
 
-  for (RenderInstance& instance : instances) {
-    instance.plugin->resume();
-    instance.plugin->startProcess();
-  }
+  for (RenderInstance& instance : instances) instance.plugin->startProcess();
   ProgressBar progress;
   auto started = std::chrono::steady_clock::now();
   bool rendered =
