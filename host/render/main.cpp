@@ -4,8 +4,9 @@
 // given a program of its own (and one more for the other channels when they play), mixed.
 //
 // Exit status: 0 done; 2 bad input (options, numbers, missing or malformed files, a plug-in
-// that cannot be loaded or refuses a chunk); 1 the output could not be written. Every failure
-// is one line on standard error.
+// that cannot be loaded or refuses a chunk, an output that is one of the inputs); 1 the output
+// could not be written (and no WAV file is left at its path). Every failure is one line on
+// standard error.
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "host/lib/SongRenderer.h"
 #include "host/lib/VstPlugin.h"
 #include "host/lib/WavWriter.h"
+#include "host/render/OutputPath.h"
 #include "host/render/PluginInfo.h"
 #include "host/render/PluginSetup.h"
 
@@ -166,7 +168,8 @@ int runRender(const RenderOptions& options) {
   if (!song.load(songPath)) return failWith(kExitBadInput, songPath + ": " + song.error());
 
   std::string path, error;
-  if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
+  if (!resolvePluginPath(options, path, error) || !checkOutputPath(options, path, error))
+    return failWith(kExitBadInput, error);
   std::vector<RenderInstance> instances = planInstances(options, song);
   SongRenderer renderer(song, options.sampleRate, options.blockSize, options.tailSeconds);
   for (RenderInstance& instance : instances) {
@@ -181,7 +184,8 @@ int runRender(const RenderOptions& options) {
     return failWith(kExitBadInput, songPath + ": the song is too long to render");
 
   WavWriter wav;
-  if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format))
+  if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format,
+                renderer.totalFrames()))
     return failWith(kExitFailed, wav.error());
 
   for (RenderInstance& instance : instances) instance.plugin->startProcess();
