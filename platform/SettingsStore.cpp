@@ -60,16 +60,18 @@ class WriteLock {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const uint32_t started = Clock::systemMilliseconds();
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
       bool busy = errno == EWOULDBLOCK;
-      if ((busy && Clock::systemMilliseconds() - started >= kWaitMilliseconds) ||
-          (!busy && errno != EINTR)) {
-        if (busy) timedOut = true;
-        ::close(fd);
-        fd = -1;
-        return;
+      if (busy && Clock::systemMilliseconds() - started < kWaitMilliseconds) {
+        Clock::systemSleep(kPollMilliseconds);
+        continue;
       }
-      if (busy) Clock::systemSleep(kPollMilliseconds);
+      timedOut = busy;
+      ::close(fd);
+      fd = -1;
+      return;
     }
   }
   ~WriteLock() {
