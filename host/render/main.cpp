@@ -5,8 +5,8 @@
 //
 // Exit status: 0 done; 2 bad input (options, numbers, missing or malformed files, a plug-in
 // that cannot be loaded or refuses a chunk, an output that is one of the inputs); 1 the output
-// could not be written (and no WAV file is left at its path). Every failure is one line on
-// standard error.
+// could not be written, or the render was interrupted (SIGINT, SIGTERM, SIGHUP), and no WAV
+// file is left at its path. Every failure is one line on standard error.
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 #include "host/lib/SongRenderer.h"
 #include "host/lib/VstPlugin.h"
 #include "host/lib/WavWriter.h"
+#include "host/render/Interruption.h"
 #include "host/render/OutputPath.h"
 #include "host/render/PluginInfo.h"
 #include "host/render/PluginSetup.h"
@@ -183,6 +184,7 @@ int runRender(const RenderOptions& options) {
   if (renderer.totalFrames() < 0)
     return failWith(kExitBadInput, songPath + ": the song is too long to render");
 
+  catchInterruptions();  // from the moment a temporary exists
   WavWriter wav;
   if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format,
                 renderer.totalFrames()))
@@ -191,9 +193,12 @@ int runRender(const RenderOptions& options) {
   for (RenderInstance& instance : instances) instance.plugin->startProcess();
   ProgressBar progress;
   auto started = std::chrono::steady_clock::now();
-  bool rendered =
-      renderer.run([&wav](const float* frames, size_t count) { return wav.write(frames, count); },
-                   [&progress](int64_t done, int64_t total) { progress.update(done, total); });
+  auto writeUntilInterrupted = [&wav](const float* frames, size_t count) {
+    return interruption() == 0 && wav.write(frames, count);
+  };
+  bool rendered = renderer.run(writeUntilInterrupted, [&progress](int64_t done, int64_t total) {
+    progress.update(done, total);
+  });
   double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   progress.finish();
@@ -201,6 +206,7 @@ int runRender(const RenderOptions& options) {
     instance.plugin->stopProcess();
     instance.plugin->suspend();
   }
+  if (interruption() != 0) return failWith(kExitFailed, "interrupted; no WAV file written");
   if (!rendered) return failWith(kExitFailed, wav.error().empty() ? renderer.error() : wav.error());
   if (!wav.close()) return failWith(kExitFailed, wav.error());
   if (!options.saveChunkPath.empty() &&

@@ -272,6 +272,47 @@ TEST(RenderCli, AFailedWriteLeavesNoWavFile) {
   EXPECT_EQ(countStartingWith("cut-short.wav"), 0u);
 }
 
+// Ctrl-C in the middle of a long render (block size 1 keeps it slow): the temporary goes.
+TEST(RenderCli, AnInterruptedRenderLeavesNoWavFile) {
+  const std::string out = file("interrupted.wav");
+  const std::string errors = file("interrupted.txt");
+  std::vector<std::string> arguments = {hosttest::renderPath(),
+                                        "--plugin",
+                                        hosttest::testSynthPath(),
+                                        "--rate",
+                                        "8000",
+                                        "--block",
+                                        "1",
+                                        "--tail",
+                                        "600",
+                                        "--format",
+                                        "16",
+                                        goodSong(),
+                                        out};
+  pid_t child = fork();
+  if (child == 0) {
+    FILE* sink = freopen(errors.c_str(), "w", stderr);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (sink) execv(argv[0], argv.data());
+    _exit(127);
+  }
+  bool started = false;
+  for (int wait = 0; wait < 1000 && !started; ++wait) {
+    started = countStartingWith("interrupted.wav.") > 0;
+    if (!started) usleep(10000);
+  }
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(readText(errors), "orbex-render: interrupted; no WAV file written\n");
+  EXPECT_EQ(countStartingWith("interrupted.wav"), 0u);
+}
+
 TEST(RenderCli, ListsProgramsAndHelps) {
   ProcessResult programs = run({"--plugin", hosttest::testSynthPath(), "--list-programs"});
   ASSERT_EQ(programs.status, 0) << programs.err;
