@@ -68,6 +68,9 @@ bool WavWriter::open(const std::string& path, int sampleRate, int channels, WavF
   struct stat existing {};
   bool exists = ::stat(targetPath.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return fail(path + " is a folder, not a WAV file");
+  // The rename would replace a file the user may not write, so that is refused as before.
+  if (exists && ::access(targetPath.c_str(), W_OK) != 0)
+    return fail("cannot write " + path + ": " + systemError());
 
   sampleFormat = format;
   channelCount = channels;
