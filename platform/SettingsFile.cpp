@@ -160,6 +160,9 @@ bool SettingsFile::parse(std::string_view bytes) {
     if (newline == std::string_view::npos || ended) return false;  // cut short, or text after end
     std::string_view line = bytes.substr(start, newline - start);
     start = newline + 1;
+    // A file saved by a Windows editor ends its lines in CR LF. A CR of the content itself is
+    // always escaped, so a raw one before the LF can only belong to the line end.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++lineNumber;
     if (lineNumber == 1) {
       if (line != kHeader) return false;

@@ -10,7 +10,8 @@
 //
 // One value per line: its type, its name and its content, separated by single spaces. In names,
 // bytes 0x00-0x20, 0x7F and '%' are written as %HH; in string contents the same except the space.
-// Other bytes, UTF-8 included, stay as they are. Numbers are signed 32-bit decimals. A file that
+// Other bytes, UTF-8 included, stay as they are. Numbers are signed 32-bit decimals. Lines end in
+// LF when written; when read, a CR LF ends a line too (the file edited on Windows). A file that
 // lacks the header, the key line or the closing "end" (a truncated write, a foreign file), or that
 // has any line out of this form, is damaged: parse() reports it and holds no values.
 //

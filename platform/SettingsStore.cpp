@@ -5,12 +5,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 
 namespace platform {
@@ -33,18 +35,43 @@ std::string homeFolder() {
   return std::string();
 }
 
-// Holds an exclusive flock on the lock file for its lifetime.
+// Prints one line on standard error, once per process (a forked child is a process of its own):
+// these faults repeat with every call while they last, and a host's terminal should not fill
+// with them. `reportedBy` holds the process that printed it.
+void reportOnce(std::atomic<pid_t>& reportedBy, const std::string& text) {
+  const pid_t self = ::getpid();
+  if (reportedBy.exchange(self) == self) return;
+  std::fprintf(stderr, "orbex: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+std::atomic<pid_t> lockTimeoutReportedBy{0};
+std::atomic<pid_t> damageReportedBy{0};
+
+// Holds an exclusive flock on the lock file for its lifetime. Waits at most kWaitMilliseconds
+// for another holder, which may be a process that hangs: closing a plug-in must not hang with it.
+// The wait uses the system clock, never a clock a test has installed.
 class WriteLock {
  public:
+  static constexpr uint32_t kWaitMilliseconds = 2000;
+  static constexpr uint32_t kPollMilliseconds = 10;
+
   explicit WriteLock(const std::string& path) {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd);
-        fd = -1;
-        return;
+    const uint32_t started = Clock::systemMilliseconds();
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      bool busy = errno == EWOULDBLOCK;
+      if (busy && Clock::systemMilliseconds() - started < kWaitMilliseconds) {
+        Clock::systemSleep(kPollMilliseconds);
+        continue;
       }
+      timedOut = busy;
+      ::close(fd);
+      fd = -1;
+      return;
     }
   }
   ~WriteLock() {
@@ -53,10 +80,19 @@ class WriteLock {
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
   bool held() const { return fd >= 0; }
+  bool gaveUp() const { return timedOut; }
 
  private:
   int fd = -1;
+  bool timedOut = false;
 };
+
+void reportDamage(const std::string& path) {
+  reportOnce(damageReportedBy, "the settings file " + path +
+                                   " is damaged, so its values are not used; the next saved "
+                                   "setting moves it to " +
+                                   SettingsStore::kDamagedFileName + " beside it");
+}
 
 }  // namespace
 
@@ -82,14 +118,22 @@ std::string SettingsStore::filePath() const {
 }
 
 bool SettingsStore::readAll(SettingsFile& contents) const {
+  contents.clear();
   std::string path = filePath();
+  if (path.empty()) return false;
   std::string bytes;
-  if (path.empty() ||
-      AtomicFile::read(path, kMaxFileBytes, bytes) != AtomicFile::ReadResult::Read) {
-    contents.clear();
-    return false;
+  switch (AtomicFile::read(path, kMaxFileBytes, bytes)) {
+    case AtomicFile::ReadResult::Read:
+      if (contents.parse(bytes)) return true;
+      break;
+    case AtomicFile::ReadResult::TooLarge:
+      break;
+    case AtomicFile::ReadResult::Missing:  // the first start
+    case AtomicFile::ReadResult::Failed:   // not ours to judge
+      return false;
   }
-  return contents.parse(bytes);
+  reportDamage(path);
+  return false;
 }
 
 bool SettingsStore::readString(std::string_view name, std::string& text) const {
@@ -114,8 +158,15 @@ template <typename Change>
 bool SettingsStore::update(const Change& change) const {
   std::string base = folder();
   if (base.empty() || !FileSystem::createDirectories(base, 0700)) return false;
-  WriteLock lock(base + "/" + kLockFileName);
-  if (!lock.held()) return false;
+  std::string lockPath = base + "/" + kLockFileName;
+  WriteLock lock(lockPath);
+  if (!lock.held()) {
+    if (lock.gaveUp())
+      reportOnce(lockTimeoutReportedBy, "the settings lock " + lockPath +
+                                            " is held by another program, so a setting was not "
+                                            "saved (said once)");
+    return false;
+  }
 
   std::string path = base + "/" + kFileName;
   std::string bytes;
@@ -128,6 +179,7 @@ bool SettingsStore::update(const Change& change) const {
       [[fallthrough]];
     case AtomicFile::ReadResult::TooLarge:
       // Damaged: keep it for inspection, out of the way of the fresh file.
+      reportDamage(path);
       if (std::rename(path.c_str(), (base + "/" + kDamagedFileName).c_str()) != 0) return false;
       break;
     case AtomicFile::ReadResult::Failed:
@@ -135,6 +187,7 @@ bool SettingsStore::update(const Change& change) const {
       return false;
   }
   if (!change(contents)) return false;
+  AtomicFile::removeStaleTemporaries(path);
   std::string text = contents.serialize();
   return AtomicFile::replace(path, text.data(), text.size(), 0600);
 }

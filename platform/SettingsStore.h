@@ -9,12 +9,16 @@
 //
 // Writes are serialised between processes and threads by an exclusive flock on "registry.lock"
 // beside the file; under it the writer reads the file, changes the one value and atomically
-// replaces the file (AtomicFile). So concurrent writers of different values lose neither, and a
-// reader, which takes no lock, always sees a whole file. A damaged file reads as holding no
-// values; the next write moves it aside to "registry.damaged" and starts a fresh file with the
-// value written.
+// replaces the file (AtomicFile), after removing the temporaries of writers that died. So
+// concurrent writers of different values lose neither, and a reader, which takes no lock, always
+// sees a whole file. A write waits at most 2 s for the lock, then gives up (a process that hangs
+// holding it must not hang this one). A damaged file reads as holding no values; the next write
+// moves it aside to "registry.damaged" and starts a fresh file with the value written. Lines may
+// end in CR LF (a file edited elsewhere); they are written back with LF.
 //
-// Thread: any thread but the audio thread (file I/O). Failures are reported by the result only.
+// Thread: any thread but the audio thread (file I/O). Failures are reported by the result; two
+// also go to standard error, each once per process: a lock that could not be had in time, and a
+// damaged file (its values are lost to the caller, who should not lose them silently).
 
 #include <cstdint>
 #include <string>

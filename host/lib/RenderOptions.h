@@ -34,11 +34,11 @@ struct RenderOptions {
   double tailSeconds = 2.0;              // --tail, 0 .. 600
   WavFormat format = WavFormat::kPcm24;  // --format 16|24|float
 
-  std::string bankChunkPath;  // --bank-chunk: a bank chunk given to effSetChunk before resume
+  std::string bankChunkPath;  // --bank-chunk: a bank chunk given to effSetChunk after resume
   std::string programPath;    // --program: an FXP program loaded after the bank chunk
   std::vector<ChannelProgram> channelPrograms;  // --channel-program, one channel each
   std::string saveChunkPath;         // --save-chunk: the bank chunk written after the render
-  std::vector<ParamSetting> params;  // --param, applied in order after the chunk
+  std::vector<ParamSetting> params;  // --param, applied in order after the chunk and program
 
   std::vector<std::string> positional;  // file arguments in order
 };

@@ -68,6 +68,7 @@ bool loadPlugin(VstPlugin& plugin, const std::string& path, const RenderOptions&
   plugin.setSampleRate(static_cast<float>(options.sampleRate));
   plugin.setBlockSize(options.blockSize);
   plugin.prepareBuffers(options.blockSize);
+  plugin.resume();
   return true;
 }
 

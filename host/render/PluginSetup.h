@@ -12,13 +12,15 @@
 // beside this program (<dir of exe>/../Orbex.so, then <dir of exe>/Orbex.so).
 bool resolvePluginPath(const RenderOptions& options, std::string& path, std::string& error);
 
-// Configures the host as orbex-render presents itself, loads the plug-in and runs effOpen,
-// effSetSampleRate and effSetBlockSize, and prepares buffers of one block.
+// Configures the host as orbex-render presents itself, loads the plug-in, runs effOpen,
+// effSetSampleRate and effSetBlockSize, prepares buffers of one block and resumes it. A plug-in
+// may load a starter program at its first resume, so the state options go after this step.
 bool loadPlugin(VstPlugin& plugin, const std::string& path, const RenderOptions& options,
                 std::string& error);
 
-// --bank-chunk, then the program file (when programPath is not empty; programName then
-// receives the name its header carries), then every --param in order.
+// On a loaded, resumed plug-in: --bank-chunk, then the program file (when programPath is not
+// empty; programName then receives the name its header carries), then every --param in order,
+// so the parameters given last win over every program.
 bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options,
                        const std::string& programPath, std::string& programName,
                        std::string& error);

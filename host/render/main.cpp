@@ -4,8 +4,9 @@
 // given a program of its own (and one more for the other channels when they play), mixed.
 //
 // Exit status: 0 done; 2 bad input (options, numbers, missing or malformed files, a plug-in
-// that cannot be loaded or refuses a chunk); 1 the output could not be written. Every failure
-// is one line on standard error.
+// that cannot be loaded or refuses a chunk, an output that is one of the inputs); 1 the output
+// could not be written, or the render was interrupted (SIGINT, SIGTERM, SIGHUP), and no WAV
+// file is left at its path. Every failure is one line on standard error.
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,8 @@
 #include "host/lib/SongRenderer.h"
 #include "host/lib/VstPlugin.h"
 #include "host/lib/WavWriter.h"
+#include "host/render/Interruption.h"
+#include "host/render/OutputPath.h"
 #include "host/render/PluginInfo.h"
 #include "host/render/PluginSetup.h"
 
@@ -166,7 +169,8 @@ int runRender(const RenderOptions& options) {
   if (!song.load(songPath)) return failWith(kExitBadInput, songPath + ": " + song.error());
 
   std::string path, error;
-  if (!resolvePluginPath(options, path, error)) return failWith(kExitBadInput, error);
+  if (!resolvePluginPath(options, path, error) || !checkOutputPath(options, path, error))
+    return failWith(kExitBadInput, error);
   std::vector<RenderInstance> instances = planInstances(options, song);
   SongRenderer renderer(song, options.sampleRate, options.blockSize, options.tailSeconds);
   for (RenderInstance& instance : instances) {
@@ -180,19 +184,21 @@ int runRender(const RenderOptions& options) {
   if (renderer.totalFrames() < 0)
     return failWith(kExitBadInput, songPath + ": the song is too long to render");
 
+  catchInterruptions();  // from the moment a temporary exists
   WavWriter wav;
-  if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format))
+  if (!wav.open(outPath, options.sampleRate, renderer.outputChannels(), options.format,
+                renderer.totalFrames()))
     return failWith(kExitFailed, wav.error());
 
-  for (RenderInstance& instance : instances) {
-    instance.plugin->resume();
-    instance.plugin->startProcess();
-  }
+  for (RenderInstance& instance : instances) instance.plugin->startProcess();
   ProgressBar progress;
   auto started = std::chrono::steady_clock::now();
-  bool rendered =
-      renderer.run([&wav](const float* frames, size_t count) { return wav.write(frames, count); },
-                   [&progress](int64_t done, int64_t total) { progress.update(done, total); });
+  auto writeUntilInterrupted = [&wav](const float* frames, size_t count) {
+    return interruption() == 0 && wav.write(frames, count);
+  };
+  bool rendered = renderer.run(writeUntilInterrupted, [&progress](int64_t done, int64_t total) {
+    progress.update(done, total);
+  });
   double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   progress.finish();
@@ -200,6 +206,7 @@ int runRender(const RenderOptions& options) {
     instance.plugin->stopProcess();
     instance.plugin->suspend();
   }
+  if (interruption() != 0) return failWith(kExitFailed, "interrupted; no WAV file written");
   if (!rendered) return failWith(kExitFailed, wav.error().empty() ? renderer.error() : wav.error());
   if (!wav.close()) return failWith(kExitFailed, wav.error());
   if (!options.saveChunkPath.empty() &&

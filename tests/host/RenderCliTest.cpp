@@ -2,9 +2,16 @@
 // status 2; good runs print reports, write WAV files in each format and round-trip chunks.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "HostTestSupport.h"
 
@@ -168,6 +175,142 @@ TEST(RenderCli, ChunksRoundTripThroughFiles) {
       run({"--plugin", synth, "--bank-chunk", bank, "--tail", "0", goodSong(), file("quiet.wav")});
   ASSERT_EQ(rendered.status, 0) << rendered.err;
   EXPECT_NEAR(summaryPeak(rendered.out), kChordPeakDb - 6.02, 0.15) << rendered.out;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Files of the scratch folder whose names start with prefix.
+size_t countStartingWith(const std::string& prefix) {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(hosttest::scratchFolder()))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) ++count;
+  return count;
+}
+
+TEST(RenderCli, AnOutputThatIsAlsoAnInputIsRefusedBeforeAnythingIsWritten) {
+  const std::string synth = file("own-synth.so");
+  std::filesystem::copy_file(hosttest::testSynthPath(), synth,
+                             std::filesystem::copy_options::overwrite_existing);
+  hosttest::writeFile(file("some.fxp"), {'C', 'c', 'n', 'K'});
+  hosttest::writeFile(file("some.bank"), {'O', 'x', 'T', 'B'});
+  std::filesystem::remove(file("song-link.mid"));
+  std::filesystem::create_symlink(goodSong(), file("song-link.mid"));
+  const std::string folderName = std::filesystem::path(hosttest::scratchFolder()).filename();
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string output;
+    const char* role;
+  } cases[] = {
+      {"the song", {}, goodSong(), "the MIDI file"},
+      {"the song through a link", {}, file("song-link.mid"), "the MIDI file"},
+      {"the song spelled otherwise",
+       {},
+       file("../" + folderName + "/./chord.mid"),
+       "the MIDI file"},
+      {"the plug-in", {}, synth, "the plug-in"},
+      {"the program", {"--program", file("some.fxp")}, file("some.fxp"), "the program file"},
+      {"a channel's program",
+       {"--channel-program", "3=" + file("some.fxp")},
+       file("some.fxp"),
+       "the program file of channel 3"},
+      {"the bank chunk",
+       {"--bank-chunk", file("some.bank")},
+       file("some.bank"),
+       "the bank chunk file"},
+      {"the chunk to save",
+       {"--save-chunk", file("saved.bank")},
+       file("saved.bank"),
+       "the --save-chunk file"},
+  };
+  const std::string song = readText(goodSong());
+  const std::string plugin = readText(synth);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = {"--plugin", synth};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {goodSong(), c.output});
+    ProcessResult result = run(arguments);
+    expectBadInput(result);
+    EXPECT_NE(result.err.find(std::string("is ") + c.role), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(readText(goodSong()), song);
+  EXPECT_EQ(readText(synth), plugin);
+  EXPECT_EQ(readText(file("some.fxp")), "CcnK");
+  EXPECT_EQ(readText(file("some.bank")), "OxTB");
+  EXPECT_FALSE(std::filesystem::exists(file("saved.bank")));
+}
+
+TEST(RenderCli, AFolderAsTheOutputIsNamedAFolder) {
+  ProcessResult result =
+      run({"--plugin", hosttest::testSynthPath(), goodSong(), hosttest::scratchFolder()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("is a folder"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+// The kernel refuses writes past a file size limit (EFBIG) as a full disk refuses them; the
+// limit is set in a child that runs orbex-render, which inherits it.
+TEST(RenderCli, AFailedWriteLeavesNoWavFile) {
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit limit{16 << 10, 16 << 10};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
+    ProcessResult result = run({"--plugin", hosttest::testSynthPath(), "--format", "float",
+                                goodSong(), file("cut-short.wav")});
+    bool oneLine = !result.err.empty() && result.err.find('\n') == result.err.size() - 1;
+    _exit(oneLine && result.out.empty() ? result.status : 91);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(countStartingWith("cut-short.wav"), 0u);
+}
+
+// Ctrl-C in the middle of a long render (block size 1 keeps it slow): the temporary goes.
+TEST(RenderCli, AnInterruptedRenderLeavesNoWavFile) {
+  const std::string out = file("interrupted.wav");
+  const std::string errors = file("interrupted.txt");
+  std::vector<std::string> arguments = {hosttest::renderPath(),
+                                        "--plugin",
+                                        hosttest::testSynthPath(),
+                                        "--rate",
+                                        "8000",
+                                        "--block",
+                                        "1",
+                                        "--tail",
+                                        "600",
+                                        "--format",
+                                        "16",
+                                        goodSong(),
+                                        out};
+  pid_t child = fork();
+  if (child == 0) {
+    FILE* sink = freopen(errors.c_str(), "w", stderr);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (sink) execv(argv[0], argv.data());
+    _exit(127);
+  }
+  bool started = false;
+  for (int wait = 0; wait < 1000 && !started; ++wait) {
+    started = countStartingWith("interrupted.wav.") > 0;
+    if (!started) usleep(10000);
+  }
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(readText(errors), "orbex-render: interrupted; no WAV file written\n");
+  EXPECT_EQ(countStartingWith("interrupted.wav"), 0u);
 }
 
 TEST(RenderCli, ListsProgramsAndHelps) {

@@ -1,10 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "platform/ScratchFolder.h"
 #include "platform/SettingsFile.h"
@@ -27,14 +35,25 @@ void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Runs `work` in a child process and returns its exit status.
+// Runs `work` in a child process and returns its exit status; with errorPath, the child's
+// standard error goes to that file (and the child's once-per-process notices start afresh).
 template <typename Work>
-int inChild(const Work& work) {
+int inChild(const Work& work, const std::string& errorPath = "") {
   pid_t child = fork();
-  if (child == 0) _exit(work());
+  if (child == 0) {
+    if (!errorPath.empty()) {
+      int fd = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(99);
+    }
+    _exit(work());
+  }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+size_t lineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -197,7 +216,8 @@ TEST_F(SettingsStoreTest, DamagedOrForeignFilesReadAsNoValues) {
       {"duplicate name", head + "number B 1\nnumber b 2\nend\n"},
       {"text after end", head + "number B 1\nend\nnumber C 1\n"},
       {"blank line", head + "number B 1\n\nend\n"},
-      {"windows line ends", "quirtel-registry 1\r\nkey software\\quirtel\r\nnumber B 1\r\nend\r\n"},
+      {"two carriage returns", head + "number B 1\r\r\nend\n"},
+      {"line ends of carriage returns alone", "quirtel-registry 1\rkey software\\quirtel\rend\r"},
   };
   for (const auto& [label, bytes] : cases) {
     writeFile(file(), bytes);
@@ -213,6 +233,48 @@ TEST_F(SettingsStoreTest, DamagedOrForeignFilesReadAsNoValues) {
   EXPECT_EQ(number, 1);
 }
 
+TEST_F(SettingsStoreTest, AFileWithWindowsLineEndsReadsEveryValue) {
+  writeFile(file(),
+            "quirtel-registry 1\r\nkey software\\quirtel\r\nstring FileDialog /home/ann/a b\r\n"
+            "number OrbexStereoOuts 1\r\nstring Lines one%0D%0Atwo\n"  // one line ends in LF only
+            "end\r\n");
+  std::string text, lines;
+  int32_t number = 0;
+  EXPECT_TRUE(store.readString("FileDialog", text));
+  EXPECT_EQ(text, "/home/ann/a b");
+  EXPECT_TRUE(store.readNumber("OrbexStereoOuts", number));
+  EXPECT_EQ(number, 1);
+  EXPECT_TRUE(store.readString("Lines", lines));
+  EXPECT_EQ(lines, "one\r\ntwo");
+  // A write keeps every value and writes LF line ends.
+  ASSERT_TRUE(store.writeNumber("OrbexMonoOuts", 0));
+  EXPECT_EQ(readFile(file()),
+            "quirtel-registry 1\nkey software\\quirtel\nstring FileDialog /home/ann/a b\n"
+            "number OrbexStereoOuts 1\nstring Lines one%0D%0Atwo\nnumber OrbexMonoOuts 0\nend\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "registry.damaged"));
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileIsReportedOnceAndKeptAside) {
+  const std::string damaged = "quirtel-registry 1\nkey software\\quirtel\nnumber Kept 5\n";  // cut
+  writeFile(file(), damaged);
+  const std::string errors = scratch / "errors.txt";
+  int status = inChild(
+      [] {
+        SettingsStore own;
+        int32_t number = 0;
+        bool good = !own.readNumber("Kept", number) && !own.readNumber("Kept", number);
+        good = good && own.writeNumber("OrbexStereoOuts", 2) && own.writeNumber("OrbexMonoOuts", 0);
+        return good && own.readNumber("OrbexStereoOuts", number) && number == 2 ? 0 : 1;
+      },
+      errors);
+  EXPECT_EQ(status, 0);
+  const std::string reported = readFile(errors);
+  EXPECT_EQ(lineCount(reported), 1u) << reported;
+  EXPECT_NE(reported.find("orbex: the settings file " + file() + " is damaged"), std::string::npos)
+      << reported;
+  EXPECT_EQ(readFile(scratch / "registry.damaged"), damaged);
+}
+
 TEST_F(SettingsStoreTest, WritingOverADamagedFileStartsAFreshOneAndKeepsTheOldAside) {
   const std::string damaged = "quirtel-registry 1\nkey software\\quirtel\nnumber Kept 5\n";  // cut
   writeFile(file(), damaged);
@@ -222,6 +284,136 @@ TEST_F(SettingsStoreTest, WritingOverADamagedFileStartsAFreshOneAndKeepsTheOldAs
   ASSERT_EQ(contents.values().size(), 1u);
   EXPECT_EQ(contents.values()[0].name, "OrbexStereoOuts");
   EXPECT_EQ(readFile(scratch / "registry.damaged"), damaged);
+}
+
+// A process that holds the lock and hangs: the holder takes it, says so through a pipe, and
+// keeps it until the test closes the other pipe (or a minute passes).
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& lockPath) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    child = fork();
+    if (child == 0) {
+      alarm(60);
+      int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+      if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+      char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      close(release[1]);
+      while (read(release[0], &byte, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    releaseFd = release[1];
+    char byte = 0;
+    holding = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (releaseFd >= 0) close(releaseFd);
+    if (child > 0) waitpid(child, nullptr, 0);
+  }
+  bool holding = false;
+
+ private:
+  pid_t child = -1;
+  int releaseFd = -1;
+};
+
+TEST_F(SettingsStoreTest, AWriteGivesUpOnALockHeldTooLongAndSaysSoOnce) {
+  ASSERT_TRUE(store.writeNumber("OrbexStereoOuts", 1));
+  const std::string errors = scratch / "errors.txt";
+  int status = 0;
+  auto started = std::chrono::steady_clock::now();
+  {
+    LockHolder holder(scratch / "registry.lock");
+    ASSERT_TRUE(holder.holding);
+    status = inChild(
+        [] {
+          SettingsStore own;
+          return !own.writeNumber("OrbexStereoOuts", 2) && !own.writeString("FileDialog", "/x") ? 0
+                                                                                                : 1;
+        },
+        errors);
+  }
+  // The old wait lasted as long as the holder (here up to a minute); the give-up is 2 s a write.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(status, 0);
+  int32_t number = 0;
+  ASSERT_TRUE(store.readNumber("OrbexStereoOuts", number));
+  EXPECT_EQ(number, 1);
+  std::string text;
+  EXPECT_FALSE(store.readString("FileDialog", text));
+  const std::string reported = readFile(errors);
+  EXPECT_EQ(lineCount(reported), 1u) << reported;
+  EXPECT_NE(reported.find("registry.lock is held by another program"), std::string::npos)
+      << reported;
+  // Once the holder is gone, writing works again.
+  EXPECT_TRUE(store.writeNumber("OrbexStereoOuts", 3));
+}
+
+// A process id that no process has now: a child's, after it ended.
+pid_t endedProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(SettingsStoreTest, TemporariesOfWritersThatDiedGoAtTheNextWrite) {
+  const std::string dead = std::to_string(endedProcess());
+  const std::string live = std::to_string(getpid());
+  const struct {
+    std::string name;
+    bool stays;
+  } files[] = {
+      {"registry.tmp-" + dead + "-a1B2c3", false},
+      {"registry.tmp-" + dead + "-XyZ987", false},
+      {"registry.tmp-" + live + "-a1B2c3", true},  // a writer at work: this process
+      {"registry.tmp-" + dead + "-short", true},   // not a name of ours
+      {"registry.tmp-notes", true},
+      {"registry.backup", true},
+      {"other.tmp-" + dead + "-a1B2c3", true},  // another file's
+  };
+  for (const auto& f : files) writeFile(scratch / f.name, "quirtel-registry 1\n");
+  ASSERT_TRUE(store.writeNumber("OrbexStereoOuts", 1));
+  for (const auto& f : files)
+    EXPECT_EQ(std::filesystem::exists(scratch / f.name), f.stays) << f.name;
+}
+
+// Names in the folder, sorted.
+std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SettingsStoreTest, WritersKilledMidWriteLeaveNoTemporaryAfterTheNextWrite) {
+  const std::vector<std::string> clean = {"registry", "registry.lock"};
+  int killsThatLeftOne = 0;
+  for (int kill = 0; kill < 40; ++kill) {
+    pid_t child = fork();
+    if (child == 0) {
+      SettingsStore own;
+      // A large file keeps each write long, so that many kills land in one.
+      own.writeString("Large", std::string(256 << 10, 'x'));
+      for (int i = 0;; ++i) own.writeNumber("Counter", i);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + kill % 10));
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (folderNames(scratch.path()).size() > clean.size()) ++killsThatLeftOne;
+  }
+  EXPECT_GT(killsThatLeftOne, 0);  // about one kill in four lands in a write
+  ASSERT_TRUE(store.writeNumber("OrbexStereoOuts", 1));
+  EXPECT_EQ(folderNames(scratch.path()), clean);
+  SettingsFile contents;
+  EXPECT_TRUE(store.readAll(contents));  // and no kill left a torn file
 }
 
 TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNotOverwritten) {
