@@ -9,9 +9,8 @@
 #include <cstdint>
 
 // COptionMenu.h uses the pop-up request without including it: the request comes first.
-#include "gui/PopupMenuRequest.h"
-
 #include "gui/COptionMenu.h"
+#include "gui/PopupMenuRequest.h"
 
 class PresetFileList;
 

@@ -1,0 +1,60 @@
+// The editor's refresh costs, offscreen: a full refresh of every tag (what a program load or a
+// host's updateDisplay asks for), and idle calls with nothing changed (the host's steady
+// timer).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "editor/OrbexEditor.h"
+#include "gui/OffscreenWindow.h"
+#include "gui/WindowSystem.h"
+#include "plugin/OrbexPlugin.h"
+
+namespace {
+
+// The settings store goes to a scratch folder, so the benchmark never touches the user's.
+struct OpenEditor {
+  OpenEditor() {
+    setenv("ORBEX_CONFIG_HOME", folder.c_str(), 1);
+    plugin.open();
+    plugin.setSampleRate(44100.0f);
+    plugin.resume();
+    editor = new OrbexEditor(&plugin);
+    plugin.setEditor(editor);
+    editor->open(nullptr);
+    editor->idle();
+  }
+  ~OpenEditor() {
+    editor->close();
+    plugin.setEditor(nullptr);
+    plugin.suspend();
+    plugin.close();
+  }
+
+  std::string folder = "/tmp/orbex-editor-bench";
+  OffscreenWindowSystem offscreen;
+  WindowSystem::ScopedOverride useOffscreen{offscreen};
+  OrbexPlugin plugin{nullptr};
+  OrbexEditor* editor = nullptr;
+};
+
+void BM_EditorFullRefresh(benchmark::State& state) {
+  OpenEditor rig;
+  for (auto _ : state) {
+    rig.editor->requestFullRefresh();
+    rig.editor->idle();
+  }
+  state.counters["tags"] = rig.editor->tagCount();
+}
+BENCHMARK(BM_EditorFullRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorIdleUnchanged1000(benchmark::State& state) {
+  OpenEditor rig;
+  for (auto _ : state)
+    for (int k = 0; k < 1000; ++k) rig.editor->idle();
+}
+BENCHMARK(BM_EditorIdleUnchanged1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
