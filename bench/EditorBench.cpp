@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "editor/OrbexEditor.h"
 #include "gui/OffscreenWindow.h"
@@ -15,9 +14,13 @@
 namespace {
 
 // The settings store goes to a scratch folder, so the benchmark never touches the user's.
+struct ScratchSettings {
+  ScratchSettings() { setenv("ORBEX_CONFIG_HOME", "/tmp/orbex-editor-bench", 1); }
+};
+
+// The product editor open offscreen over a plug-in at 44.1 kHz.
 struct OpenEditor {
   OpenEditor() {
-    setenv("ORBEX_CONFIG_HOME", folder.c_str(), 1);
     plugin.open();
     plugin.setSampleRate(44100.0f);
     plugin.resume();
@@ -33,7 +36,7 @@ struct OpenEditor {
     plugin.close();
   }
 
-  std::string folder = "/tmp/orbex-editor-bench";
+  ScratchSettings settings;
   OffscreenWindowSystem offscreen;
   WindowSystem::ScopedOverride useOffscreen{offscreen};
   OrbexPlugin plugin{nullptr};
