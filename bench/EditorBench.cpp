@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 
-#include "editor/OrbexEditor.h"
+#include "editor/EditorBase.h"
+#include "editor/KnobControl.h"
+#include "editor/PageContainer.h"
 #include "gui/OffscreenWindow.h"
 #include "gui/WindowSystem.h"
 #include "plugin/OrbexPlugin.h"
@@ -18,13 +20,32 @@ struct ScratchSettings {
   ScratchSettings() { setenv("ORBEX_CONFIG_HOME", "/tmp/orbex-editor-bench", 1); }
 };
 
-// The product editor open offscreen over a plug-in at 44.1 kHz.
+// A knob on every one of the product's 97 tags, in rows over the main page: the most a full
+// refresh can have to update and redraw.
+class KnobPerTagEditor : public EditorBase {
+ public:
+  static constexpr int32_t kTags = 97;
+  explicit KnobPerTagEditor(PluginBase* plugin) : EditorBase(plugin, kTags, 1, 25) {}
+
+ protected:
+  void buildLayout() override {
+    CBitmap* strip = getBitmap(5);
+    for (int32_t tag = 0; tag < kTags; ++tag) {
+      const CRect where = CRect::fromSize(tag % 28 * 25, tag / 28 * 25, 25, 25);
+      initLink(tag, page(0));
+      bindControl(page(0), tag,
+                  new KnobControl(where, &linkAt(tag), tag, strip, 55, 330.0f, 0.0f, false));
+    }
+  }
+};
+
+// The editor open offscreen over a plug-in at 44.1 kHz.
 struct OpenEditor {
   OpenEditor() {
     plugin.open();
     plugin.setSampleRate(44100.0f);
     plugin.resume();
-    editor = new OrbexEditor(&plugin);
+    editor = new KnobPerTagEditor(&plugin);
     plugin.setEditor(editor);
     editor->open(nullptr);
     editor->idle();
@@ -40,7 +61,7 @@ struct OpenEditor {
   OffscreenWindowSystem offscreen;
   WindowSystem::ScopedOverride useOffscreen{offscreen};
   OrbexPlugin plugin{nullptr};
-  OrbexEditor* editor = nullptr;
+  KnobPerTagEditor* editor = nullptr;
 };
 
 void BM_EditorFullRefresh(benchmark::State& state) {
