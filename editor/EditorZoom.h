@@ -19,6 +19,8 @@ int32_t choiceOf(int32_t percent);
 // The stored percentage; 100 when it is missing or not one of the choices.
 int32_t loadPercent();
 void savePercent(int32_t percent);
-inline double scaleOf(int32_t percent) { return percent / 100.0; }
+inline double scaleOf(int32_t percent) {
+  return percent / 100.0;
+}
 
 }  // namespace editor_zoom

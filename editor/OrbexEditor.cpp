@@ -19,7 +19,9 @@ namespace {
 
 constexpr float kKnobStartAngle = 0.0f;
 
-CRect offsetBy(CRect rect, const LayoutRow& row) { return rect.offset(row.x, row.y); }
+CRect offsetBy(CRect rect, const LayoutRow& row) {
+  return rect.offset(row.x, row.y);
+}
 
 void drawVersion(CDrawContext* context) {
   context->setFont(kFontSmall);
@@ -78,7 +80,8 @@ void OrbexEditor::buildLayout() {
   for (int32_t index = 0; index < kPageCount; ++index) {
     PageContainer* on = page(index);
     if (!on) continue;
-    const CRect whole = CRect::fromSize(0, 0, on->getViewSize().width(), on->getViewSize().height());
+    const CRect whole =
+        CRect::fromSize(0, 0, on->getViewSize().width(), on->getViewSize().height());
     on->addView(new ZoomMenuArea(
         whole, [this](int32_t percent) { setZoomPercent(percent); },
         [this] { return zoomPercent_; }));

@@ -68,8 +68,8 @@ void ParameterReadout::show(int32_t tag, const CRect& controlArea) {
   if (left + kWidth > bounds.right) left = controlArea.left - kGap - kWidth;
   left = std::clamp(left, bounds.left, std::max(bounds.left, bounds.right - kWidth));
   const int32_t centre = (controlArea.top + controlArea.bottom) / 2;
-  const int32_t top = std::clamp(centre - kHeight / 2, bounds.top,
-                                 std::max(bounds.top, bounds.bottom - kHeight));
+  const int32_t top =
+      std::clamp(centre - kHeight / 2, bounds.top, std::max(bounds.top, bounds.bottom - kHeight));
   invalidateShown();
   shownTag_ = tag;
   setViewSize(CRect::fromSize(left, top, kWidth, kHeight));
