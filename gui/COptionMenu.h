@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/CControl.h"
+#include "gui/PopupMenuRequest.h"
 
 class COptionMenu : public CControl {
  public:
@@ -27,6 +28,8 @@ class COptionMenu : public CControl {
 
   // The current entry (clamped to the entries; -1 when empty). Its index is also the value.
   void setCurrent(int32_t index);
+  // A value is an entry index: it selects that entry (values outside the entries are ignored).
+  void setValue(float value) override;
   int32_t getCurrent() const { return current_; }
   bool checkEntry(int32_t index, bool checked);
   bool checkEntryAlone(int32_t index);
@@ -57,4 +60,5 @@ class COptionMenu : public CControl {
   int32_t fontId_ = 3;
   CColor fontColour_{255, 255, 255, 255};
   CBitmap* clickBackground_ = nullptr;
+  bool open_ = false;  // the pop-up list is showing
 };
