@@ -55,8 +55,6 @@ CBitmap* OrbexEditor::skinBitmap(int32_t id) const {
 }
 
 bool OrbexEditor::getRect(ERect** out) {
-  // A closed editor opens at the zoom the last editor chose, in whichever instance.
-  if (!isOpen()) zoomPercent_ = editor_zoom::loadPercent();
   const double scale = editor_zoom::scaleOf(zoomPercent_);
   rect = ERect{0, 0, static_cast<VstInt16>(pageHeight() * scale + 0.5),
                static_cast<VstInt16>(pageWidth() * scale + 0.5)};
