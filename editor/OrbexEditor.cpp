@@ -190,12 +190,15 @@ void OrbexEditor::refreshAll() {
 
 void OrbexEditor::updateModAmountModes() {
   if (!plugin()) return;
-  for (int32_t slot = 0; slot < kModSlotCount; ++slot) {
+  for (size_t k = 0; k < kLayoutRowCount; ++k) {
+    const LayoutRow& row = kLayoutRows[k];
+    if (!row.semitoneByModDestination) continue;
+    const int32_t slot = row.tag - kFirstModAmountTag;
     const int32_t destination = plugin()->getParameterValue(kFirstModDestinationTag + slot);
     int32_t semitones = 0;
     if (destination == kMainPitch) semitones = kMainPitchSemitones;
     if (destination == kPitchOsc1 || destination == kPitchOsc2) semitones = kOscPitchSemitones;
-    ControlLink& link = linkAt(kFirstModAmountTag + slot);
+    ControlLink& link = linkAt(row.tag);
     if (link.kind() != kNumericLink || !link.control()) continue;
     static_cast<NumericDisplay*>(link.control())->setSemitoneRange(semitones);
     link.refresh();
