@@ -43,7 +43,7 @@ OrbexEditor::OrbexEditor(PluginBase* plugin)
   setTextColour(kTextColour);
   for (size_t k = 0; k < kSkinPictureCount; ++k) {
     const int32_t id = kSkinPictures[k].id;
-    if (id == kMainPage || id == kSecondPage || id == kKnobStrip) continue;
+    if (id == kMainPage || id == kSecondPage || id == kKnobStrip || id >= kBitmapSlots) continue;
     skin_[id] = getBitmap(id);
   }
   for (CBitmap*& strip : knobStrips_) strip = getBitmap(kKnobStrip);
@@ -55,6 +55,7 @@ CBitmap* OrbexEditor::skinBitmap(int32_t id) const {
 }
 
 bool OrbexEditor::getRect(ERect** out) {
+  if (!out) return false;
   const double scale = editor_zoom::scaleOf(zoomPercent_);
   rect = ERect{0, 0, static_cast<VstInt16>(pageHeight() * scale + 0.5),
                static_cast<VstInt16>(pageWidth() * scale + 0.5)};
