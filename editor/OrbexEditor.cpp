@@ -23,17 +23,12 @@ CRect offsetBy(CRect rect, const LayoutRow& row) {
   return rect.offset(row.x, row.y);
 }
 
-// The version on the second page, a view added after the controls so it draws after them.
-class VersionText : public CView {
- public:
-  VersionText() : CView(kVersionArea) { setMouseEnabled(false); }
-  void draw(CDrawContext* context) override {
-    context->setFont(kFontSmall);
-    context->setFontColor(kWhiteCColor);
-    context->drawString(kVersionText, getViewSize(), false, kCenterText);
-    setDirty(false);
-  }
-};
+// The version on the second page, drawn after its controls.
+void drawVersionText(CDrawContext* context) {
+  context->setFont(kFontSmall);
+  context->setFontColor(kWhiteCColor);
+  context->drawString(kVersionText, kVersionArea, false, kCenterText);
+}
 
 }  // namespace
 
@@ -92,7 +87,7 @@ void OrbexEditor::buildLayout() {
         [this] { return zoomPercent_; }));
   }
   for (size_t k = 0; k < kLayoutRowCount; ++k) buildRow(kLayoutRows[k]);
-  if (page(1)) page(1)->addView(new VersionText);
+  if (page(1)) page(1)->setDrawCallback(drawVersionText);
   if (frame) {
     readout_ = new ParameterReadout(plugin());
     frame->addView(readout_);

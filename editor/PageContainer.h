@@ -18,7 +18,8 @@ class PageContainer : public CViewContainer {
   PageContainer(int32_t x, int32_t y, int32_t width, int32_t height, CFrame* frame,
                 CBitmap* background, bool offscreen);
 
-  void draw(CDrawContext* context) override;
+  // The container's drawing of the area, then the draw callback over it (page coordinates).
+  void drawRect(CDrawContext* context, const CRect& area) override;
   bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
 
   void setDrawCallback(DrawCallback callback) { drawCallback_ = std::move(callback); }
