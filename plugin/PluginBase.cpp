@@ -38,7 +38,7 @@ PluginBase::PluginBase(const PluginSetup& setup)
       globalSettings_(setup.outputSelectorCount),
       instrumentSettings_(setup.programCount, setup.outputSelectorCount),
       controllerAssignment_(this, setup.settingsName),
-      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0, this),
+      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0),
       moduleFiles_(*this, setup.productName) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
@@ -289,15 +289,31 @@ void PluginBase::waitForCycleEnd() {
 
 void PluginBase::blockAudio(int32_t instrument) {
   blockOwner_.lock();
+  InstrumentEngine* engine = this->instrument(instrument);
   if (blockDepth_++ == 0) {
     blockHeld_.store(blocked_.load());
     if (!blockHeld_.load()) {
+      fadeOutBeforeBlock(engine);
       ready_.store(false);
       blocked_.store(true);
       waitForCycleEnd();
     }
   }
   voicePool_.freeInstrument(clampInstrument(instrument));
+  if (engine) engine->cancelFadeOut();
+}
+
+// The voices a block frees fade out first, on the audio thread, while its cycles go on. The
+// wait is bounded, and there is none when no cycle can run meanwhile: before the audio cycle is
+// ready, or when the block is asked for on the audio thread itself.
+void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
+  if (!engine || !ready_.load() || onAudioThread()) return;
+  engine->requestFadeOut();
+  const uint32_t start = Clock::milliseconds();
+  for (uint32_t step = 0; step < kFadeWaitMilliseconds && !engine->fadedOut() &&
+                          Clock::milliseconds() - start < kFadeWaitMilliseconds;
+       ++step)
+    Clock::sleep(kFadeWaitStepMilliseconds);
 }
 
 void PluginBase::unblockAudio() {
