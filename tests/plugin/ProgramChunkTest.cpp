@@ -262,6 +262,53 @@ TEST_F(Chunks, AMalformedProgramChunkIsRefusedAndChangesNothing) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// A chunk must carry every record of its format, within the format's size: a truncated, an
+// all-zero and an oversized chunk (program and bank) are failed loads that change nothing, down
+// to the rendered samples; the chunk they were made from still restores.
+TEST_F(Chunks, TruncatedEmptyAndOversizedChunksChangeNothing) {
+  Instance source;
+  programtest::shapeSound(source.object(), 2);
+  for (bool isPreset : {true, false}) {
+    const std::vector<uint8_t> good = isPreset ? source.programChunk() : source.bankChunk();
+    const std::vector<size_t> offsets = recordOffsets(good);
+    const size_t limit =
+        isPreset ? ProgramChunks::kMaxProgramChunkSize : ProgramChunks::kBankAreaSize;
+    struct Case {
+      const char* name;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"truncated after a record", {good.begin(), good.begin() + offsets[offsets.size() - 1]}},
+        {"all zero", std::vector<uint8_t>(good.size(), 0)},
+        {"one zero word", std::vector<uint8_t>(4, 0)},
+        {"oversized", good},
+    };
+    cases.back().bytes.resize(limit + 4, 0);  // the walk would end at the first zero word
+    if (!isPreset) {  // the program inside the bank cut after its first records
+      std::vector<uint8_t> cut = good;
+      const size_t program = offsets.back();
+      const std::vector<uint8_t> inner(good.begin() + static_cast<std::ptrdiff_t>(program) + 12,
+                                       good.end());
+      const size_t innerCut = recordOffsets(inner)[3];
+      cut.resize(program + 12 + innerCut);
+      putWordAt(cut, program + 4, static_cast<uint32_t>(innerCut + 12));
+      cases.push_back({"truncated program record", cut});
+    }
+    for (const Case& c : cases) {
+      Instance target, twin;
+      programtest::shapeSound(target.object(), 1);
+      programtest::shapeSound(twin.object(), 1);
+      EXPECT_EQ(target.vst().setChunk(c.bytes, isPreset), 0) << c.name << " " << isPreset;
+      target.object().idle();
+      EXPECT_TRUE(programtest::sameAudio(target.chord(), twin.chord()))
+          << c.name << " " << isPreset;
+    }
+    Instance restored;
+    ASSERT_EQ(restored.vst().setChunk(good, isPreset), static_cast<VstIntPtr>(good.size()));
+    EXPECT_EQ(restored.programChunk(), source.programChunk()) << isPreset;
+  }
+}
+
 TEST_F(Chunks, ALoadThatCannotTakeTheRenderLockFailsCleanly) {
   platform::ManualClock clock(20000);  // the lock's 30 waits pass without real sleeping
   Instance a, b;
