@@ -305,15 +305,19 @@ void PluginBase::blockAudio(int32_t instrument) {
 
 // The voices a block frees fade out first, on the audio thread, while its cycles go on. The
 // wait is bounded, and there is none when no cycle can run meanwhile: before the audio cycle is
-// ready, or when the block is asked for on the audio thread itself.
+// ready, or when the block is asked for on the audio thread itself; it ends early when the host
+// has stopped rendering (no cycle for kFadeNoCycleMilliseconds).
 void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
   if (!engine || !ready_.load() || onAudioThread()) return;
   engine->requestFadeOut();
   const uint32_t start = Clock::milliseconds();
-  for (uint32_t step = 0; step < kFadeWaitMilliseconds && !engine->fadedOut() &&
-                          Clock::milliseconds() - start < kFadeWaitMilliseconds;
-       ++step)
+  const int64_t framesBefore = sampleCounter_.load();
+  for (uint32_t step = 0; step < kFadeWaitMilliseconds && !engine->fadedOut(); ++step) {
+    const uint32_t waited = Clock::milliseconds() - start;
+    if (waited >= kFadeWaitMilliseconds) break;
+    if (waited >= kFadeNoCycleMilliseconds && sampleCounter_.load() == framesBefore) break;
     Clock::sleep(kFadeWaitStepMilliseconds);
+  }
 }
 
 void PluginBase::unblockAudio() {

@@ -82,6 +82,7 @@ class PluginBase : public AudioEffectX,
   // effects' tails, at the pace of the host's audio cycles), in steps of the second.
   static constexpr uint32_t kFadeWaitMilliseconds = 200;
   static constexpr uint32_t kFadeWaitStepMilliseconds = 1;
+  static constexpr uint32_t kFadeNoCycleMilliseconds = 50;
   static constexpr uint32_t kHostIdleQuietMilliseconds = 1000;
   static constexpr uint32_t kSelfIdleIntervalMilliseconds = 250;
   static constexpr uint32_t kOncePerSecondMilliseconds = 1000;

@@ -27,7 +27,6 @@ namespace {
 constexpr const char* kInstrumentLoadErrorCaption = "Instrument Load Error";
 constexpr const char* kBankLoadErrorCaption = "Bank Load Error";
 constexpr size_t kMismatchTextSize = 96;
-constexpr int32_t kHeader = 12;
 }  // namespace
 
 void PluginBase::postMismatchBox(const Record& record, bool bank, int32_t instrument) {
@@ -258,7 +257,8 @@ int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
       case ProgramChunks::kMidiTag:
         break;
       case ProgramChunks::kProgramTag:
-        setProgramChunk(record.order, record.bytes + kHeader, record.size - kHeader);
+        setProgramChunk(record.order, record.bytes + ProgramChunks::kRecordHeaderSize,
+                        record.size - ProgramChunks::kRecordHeaderSize);
         break;
       default:
         postMismatchBox(record, true, currentInstrument_);
