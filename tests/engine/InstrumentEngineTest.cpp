@@ -62,7 +62,9 @@ TEST_F(InstrumentEngineTest, NoteStartsAtItsSampleOffset) {
 // Note-ons are refused first; every note-off is handled, so no voice is left held.
 TEST_F(InstrumentEngineTest, NoteOffsSurviveAFullQueue) {
   constexpr int32_t kCapacity = InstrumentEngine::kQueueCapacity;
-  constexpr int32_t kOffs = 2 * (kCapacity - InstrumentEngine::kNoteOnLimit);
+  constexpr int32_t kRoomAfterNoteOns = kCapacity - InstrumentEngine::kNoteOnLimit;
+  constexpr int32_t kOffs = 2 * kRoomAfterNoteOns;  // half of them displace note-ons
+  constexpr int32_t kOnsQueued = InstrumentEngine::kNoteOnLimit - 1;  // beside the controller
   h->controller(1, 64, 0);
   for (int32_t i = 0; i < kCapacity; ++i) h->noteOn(i % 128, 100, i % 500);
   EXPECT_EQ(h->instrument().queuedEvents(), InstrumentEngine::kNoteOnLimit);
@@ -75,9 +77,7 @@ TEST_F(InstrumentEngineTest, NoteOffsSurviveAFullQueue) {
   int32_t ons = 0, offs = 0;
   for (const auto& call : takeCalls()) (call.on ? ons : offs) += 1;
   EXPECT_EQ(offs, kOffs) << "every note-off reached the instrument";
-  EXPECT_EQ(ons, InstrumentEngine::kNoteOnLimit - 1 -
-                     (kOffs - (kCapacity - InstrumentEngine::kNoteOnLimit)))
-      << "note-ons made the room";
+  EXPECT_EQ(ons, kOnsQueued - (kOffs - kRoomAfterNoteOns)) << "the latest note-ons made room";
   EXPECT_EQ(h->pool().heldCount(), 0);
 }
 
