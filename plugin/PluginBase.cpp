@@ -300,7 +300,11 @@ void PluginBase::blockAudio(int32_t instrument) {
     }
   }
   voicePool_.freeInstrument(clampInstrument(instrument));
-  if (engine) engine->cancelFadeOut();
+  if (!engine) return;
+  engine->cancelFadeOut();
+  // Between two cycles of the audio thread no cycle could fade the voices; the next one starts
+  // where the last one ended, so their sum can fall from there instead.
+  if (onAudioThread()) engine->smoothVoiceLoss();
 }
 
 // The voices a block frees fade out first, on the audio thread, while its cycles go on. The

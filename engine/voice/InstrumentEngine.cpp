@@ -214,13 +214,33 @@ void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
       VoiceBase* voice = plugin_->voice(slot);
       if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
     }
+    applyLossRamp(samples);
     applyFadeOut(samples);
+    if (instrumentBus_) lastBusSample_ = instrumentBus_[samples - 1];
     postProcess(outL, outR, samples);
   } else {
     applyFadeOut(samples);
+    lastBusSample_ = 0.0f;
+    lossLevel_ = 0.0f;
   }
   advanceLfoPhases(samples);
   finishControllers();
+}
+
+void InstrumentEngine::applyLossRamp(int32_t samples) {
+  if (smoothLoss_.exchange(false, std::memory_order_acq_rel)) {
+    lossLevel_ = lastBusSample_;
+    lossStep_ = std::fabs(lastBusSample_) / std::max(kFadeOutSeconds * sampleRate_, 1.0f);
+  }
+  if (lossLevel_ == 0.0f || !instrumentBus_) return;
+  float level = lossLevel_;
+  const float step = level > 0.0f ? -lossStep_ : lossStep_;
+  float* bus = instrumentBus_;
+  for (int32_t i = 0; i < samples && level != 0.0f; ++i) {
+    level = std::fabs(level) > lossStep_ ? level + step : 0.0f;
+    bus[i] += level;
+  }
+  lossLevel_ = level;
 }
 
 // A linear fall of the voices' sum (the instrument bus, before the effects) to silence; once
@@ -497,6 +517,8 @@ void InstrumentEngine::allNotesOff() {
 
 void InstrumentEngine::reset() {
   queueCount_ = 0;
+  lastBusSample_ = 0.0f;
+  lossLevel_ = 0.0f;
   pendingRead_.store(pendingWrite_.load(std::memory_order_acquire), std::memory_order_release);
   for (int32_t k = 0; k < kControllerCount; ++k) controllers_[k] = 0.0f;
   for (int32_t k = 0; k < kSmoothedControllers; ++k) targets_[k] = 0.0f;

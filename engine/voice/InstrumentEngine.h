@@ -120,6 +120,10 @@ class InstrumentEngine : public ModuleHost {
     fadeRequested_.store(false);
     fadedOut_.store(false);
   }
+  // After a block freed the voices between two cycles of the audio thread (where no cycle could
+  // fade them first), the voices' sum does not jump to silence at the next chunk: it falls from
+  // its last value to 0 over kFadeOutSeconds. Only while the audio cycle is held off.
+  void smoothVoiceLoss() { smoothLoss_.store(true); }
   // Seconds an instrument's effects still sound after their input fell silent.
   virtual float effectTailSeconds() const { return 0.0f; }
 
@@ -174,6 +178,8 @@ class InstrumentEngine : public ModuleHost {
   bool dropLatestNotEnding();
   // The fade towards a block (requestFadeOut) on the chunk's voice sum.
   void applyFadeOut(int32_t samples);
+  // The fall from the voices' last sum after a block (smoothVoiceLoss), added to the chunk's.
+  void applyLossRamp(int32_t samples);
   void clearMonoKeys();
 
   PluginServices* plugin_ = nullptr;
@@ -234,6 +240,10 @@ class InstrumentEngine : public ModuleHost {
   std::atomic<bool> fadedOut_{false};
   float fadeGain_ = 1.0f;      // audio thread
   int64_t silentSamples_ = 0;  // rendered at gain 0 since the fade ended
+  std::atomic<bool> smoothLoss_{false};
+  float lastBusSample_ = 0.0f;  // audio thread: the voices' sum at the end of the last chunk
+  float lossLevel_ = 0.0f;      // audio thread: what is left of that sum after a block
+  float lossStep_ = 0.0f;
 
   std::atomic<double> lfoPhases_[kSharedLfoPhases] = {};
   std::atomic<double> lfoIncrements_[kSharedLfoPhases] = {};
