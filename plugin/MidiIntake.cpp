@@ -9,6 +9,7 @@ constexpr uint8_t kSystemReset = 0xFF;
 }  // namespace
 
 VstInt32 PluginBase::processEvents(VstEvents* events) {
+  audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   if (!events || events->numEvents <= 0 || blocked_.load()) return 1;
   inCycle_.store(true);
   // As in the render cycle: a block set meanwhile is seen after the flag is up.

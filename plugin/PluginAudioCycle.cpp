@@ -13,11 +13,13 @@
 using platform::Clock;
 
 void PluginBase::processReplacing(float** /*inputs*/, float** outputs, VstInt32 frames) {
+  audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   clearOutputs(outputs, frames);
   renderCycle(outputs, frames);
 }
 
 void PluginBase::process(float** /*inputs*/, float** outputs, VstInt32 frames) {
+  audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   renderCycle(outputs, frames);
 }
 

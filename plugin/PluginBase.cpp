@@ -38,7 +38,7 @@ PluginBase::PluginBase(const PluginSetup& setup)
       globalSettings_(setup.outputSelectorCount),
       instrumentSettings_(setup.programCount, setup.outputSelectorCount),
       controllerAssignment_(this, setup.settingsName),
-      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0, this),
+      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0),
       moduleFiles_(*this, setup.productName) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
@@ -291,15 +291,39 @@ void PluginBase::waitForCycleEnd() {
 
 void PluginBase::blockAudio(int32_t instrument) {
   blockOwner_.lock();
+  InstrumentEngine* engine = this->instrument(instrument);
   if (blockDepth_++ == 0) {
     blockHeld_.store(blocked_.load());
     if (!blockHeld_.load()) {
+      fadeOutBeforeBlock(engine);
       ready_.store(false);
       blocked_.store(true);
       waitForCycleEnd();
     }
   }
   voicePool_.freeInstrument(clampInstrument(instrument));
+  if (!engine) return;
+  engine->cancelFadeOut();
+  // Between two cycles of the audio thread no cycle could fade the voices; the next one starts
+  // where the last one ended, so their sum can fall from there instead.
+  if (onAudioThread()) engine->smoothVoiceLoss();
+}
+
+// The voices a block frees fade out first, on the audio thread, while its cycles go on. The
+// wait is bounded, and there is none when no cycle can run meanwhile: before the audio cycle is
+// ready, or when the block is asked for on the audio thread itself; it ends early when the host
+// has stopped rendering (no cycle for kFadeNoCycleMilliseconds).
+void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
+  if (!engine || !ready_.load() || onAudioThread()) return;
+  engine->requestFadeOut();
+  const uint32_t start = Clock::milliseconds();
+  const int64_t framesBefore = sampleCounter_.load();
+  for (uint32_t step = 0; step < kFadeWaitMilliseconds && !engine->fadedOut(); ++step) {
+    const uint32_t waited = Clock::milliseconds() - start;
+    if (waited >= kFadeWaitMilliseconds) break;
+    if (waited >= kFadeNoCycleMilliseconds && sampleCounter_.load() == framesBefore) break;
+    Clock::sleep(kFadeWaitStepMilliseconds);
+  }
 }
 
 void PluginBase::unblockAudio() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/voice/InstrumentEngine.h"
@@ -39,6 +40,7 @@
 #include "plugin/ModuleRegistry.h"
 #include "plugin/ParameterEditor.h"
 #include "plugin/PluginMessage.h"
+#include "plugin/ProgramChunks.h"
 #include "plugin/RandomGenerator.h"
 #include "settings/ControllerAssignment.h"
 #include "settings/GlobalSettings.h"
@@ -76,6 +78,11 @@ class PluginBase : public AudioEffectX,
   static constexpr int32_t kParamStreamLength = 66;  // one value per control step of a chunk
   static constexpr int32_t kBusLength = 512;         // samples
   static constexpr uint32_t kBlockPollMilliseconds = 30;
+  // A block waits at most this long for the fade of the voices it frees (3 ms, then the
+  // effects' tails, at the pace of the host's audio cycles), in steps of the second.
+  static constexpr uint32_t kFadeWaitMilliseconds = 200;
+  static constexpr uint32_t kFadeWaitStepMilliseconds = 1;
+  static constexpr uint32_t kFadeNoCycleMilliseconds = 50;
   static constexpr uint32_t kHostIdleQuietMilliseconds = 1000;
   static constexpr uint32_t kSelfIdleIntervalMilliseconds = 250;
   static constexpr uint32_t kOncePerSecondMilliseconds = 1000;
@@ -298,8 +305,9 @@ class PluginBase : public AudioEffectX,
 
   // ---- Blocking the audio cycle (user-interface thread) ----
   // Holds the audio cycle off (waiting, in 30 ms sleeps, for a running cycle to end) and frees
-  // the instrument's voices. Calls nest; the block ends with the outermost unblockAudio, and a
-  // block that was already set by someone else is left to them.
+  // the instrument's voices, which fade out first (InstrumentEngine::requestFadeOut). Calls nest;
+  // the block ends with the outermost unblockAudio, and a block that was already set by someone
+  // else is left to them.
   void blockAudio(int32_t instrument);
   void unblockAudio();
 
@@ -357,6 +365,11 @@ class PluginBase : public AudioEffectX,
   bool isReady() const { return ready_.load(); }
   bool isBlocked() const { return blocked_.load(); }
   bool isInCycle() const { return inCycle_.load(); }
+  // True on the thread that last entered the audio cycle or the MIDI intake (a host may also
+  // automate parameters from there: such a write never waits for a lock).
+  bool onAudioThread() const {
+    return audioThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
   bool outputsConfigured() const { return outputsConfigured_.load(); }
   bool sampleRateValid() const { return sampleRateValid_.load(); }
   bool hostSuppliesIdle() const { return hostSuppliesIdle_.load(); }
@@ -429,6 +442,7 @@ class PluginBase : public AudioEffectX,
   bool allocateOpenArrays();
   void freeOpenArrays();
   void waitForCycleEnd();
+  void fadeOutBeforeBlock(InstrumentEngine* engine);
   void loadPresetPaths();
   void storeSettings();
   void discardQueuedMessages(MessageQueue& queue);
@@ -436,6 +450,9 @@ class PluginBase : public AudioEffectX,
   // Programs and chunks (PluginPrograms.cpp, PluginChunks.cpp).
   void keepPresetPath(const std::string& path);
   int32_t restoreBank(const uint8_t* data, int32_t size);
+  // "format mismatch ..." for the record in a box at the next idle ("Bank Load Error" with the
+  // size, or "Instrument Load Error").
+  void postMismatchBox(const ProgramChunks::Record& record, bool bank, int32_t instrument);
 
   // Host parameters (PluginParameters.cpp, ControllerIntake.cpp).
   int32_t entryOf(int32_t index) const;  // entry part of a host index; -1 for a negative one
@@ -529,6 +546,7 @@ class PluginBase : public AudioEffectX,
   std::atomic<bool> presetsScanned_{false};
   std::atomic<bool> ready_{false};
   std::atomic<bool> inCycle_{false};
+  std::atomic<std::thread::id> audioThread_{};
   std::atomic<bool> blocked_{false};
   std::atomic<bool> blockHeld_{false};
   std::atomic<bool> hostSuppliesIdle_{false};

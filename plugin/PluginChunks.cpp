@@ -8,13 +8,15 @@
 // for. When the render lock cannot be had in its 30 attempts the load fails cleanly: nothing is
 // reset or read, and the caller answers 0 (setChunk) or false (a preset file).
 //
+// Load errors are shown at the next idle, never inside the host's setChunk: a host restoring a
+// session must not wait on a box (without a display the text goes to standard error).
+//
 // User-interface thread (and idle, for program changes that came through MIDI).
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/MessageDialog.h"
 #include "plugin/PluginBase.h"
 #include "plugin/ProgramChunks.h"
 #include "settings/FileAccess.h"
@@ -25,14 +27,15 @@ namespace {
 constexpr const char* kInstrumentLoadErrorCaption = "Instrument Load Error";
 constexpr const char* kBankLoadErrorCaption = "Bank Load Error";
 constexpr size_t kMismatchTextSize = 96;
-constexpr int32_t kHeader = 12;
-
-void showBankError(const Record& record) {
-  char text[kMismatchTextSize];
-  ProgramChunks::formatMismatch(record, true, text, sizeof text);
-  platform::MessageDialog::show(kBankLoadErrorCaption, text, platform::MessageDialog::Kind::Ok);
-}
 }  // namespace
+
+void PluginBase::postMismatchBox(const Record& record, bool bank, int32_t instrument) {
+  char* text = new char[kMismatchTextSize];
+  ProgramChunks::formatMismatch(record, bank, text, kMismatchTextSize);
+  if (!postIdle(PluginMessage::kErrorBox, static_cast<uint8_t>(clampInstrument(instrument)), 0,
+                text, bank ? kBankLoadErrorCaption : kInstrumentLoadErrorCaption))
+    delete[] text;
+}
 
 bool PluginBase::acceptUnknownRecord(uint32_t /*tag*/) {
   return false;
@@ -78,8 +81,9 @@ int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
   Record offending;
   if (!ProgramChunks::checkBank(
           programs, data, static_cast<size_t>(size),
-          [this](uint32_t tag) { return acceptUnknownRecord(tag); }, offending)) {
-    showBankError(offending);
+          [this](uint32_t tag) { return acceptUnknownRecord(tag); }, setup_.instrumentCount,
+          setup_.chunkBufferCount, offending)) {
+    postMismatchBox(offending, true, currentInstrument_);
     return 0;
   }
   blockAudio(currentInstrument_);
@@ -140,7 +144,11 @@ int32_t PluginBase::setProgramChunk(int32_t instrument, const void* data, int32_
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   const ProgramChunks::Programs::Outcome check = ProgramChunks::Programs(registry_).check(
       bytes, static_cast<size_t>(size), [this](uint32_t tag) { return acceptUnknownRecord(tag); });
-  if (check.malformed) return 0;
+  if (check.refused()) {
+    // A foreign record that leaves groups without theirs refuses the chunk; it is still named.
+    if (check.stopped) postMismatchBox(check.stoppedAt, false, instrument);
+    return 0;
+  }
   // Copied through a new block: the data may be this slot's own bytes, handed out by getChunk.
   std::vector<uint8_t> copy(bytes, bytes + size);
   chunkBuffers_[instrument].bytes.swap(copy);
@@ -179,21 +187,14 @@ bool PluginBase::loadProgramRecords(int32_t instrument, int32_t slot) {
   if (!engine || bytes.empty()) return false;
   const ProgramChunks::Programs programs(registry_);
   const auto accept = [this](uint32_t tag) { return acceptUnknownRecord(tag); };
-  if (programs.check(bytes.data(), bytes.size(), accept).malformed) return false;
+  if (programs.check(bytes.data(), bytes.size(), accept).refused()) return false;
 
   if (!engine->renderLock().acquire(this, SpinLock::Sleeps::Long)) return false;
   const ProgramChunks::Programs::Outcome outcome =
       programs.read(instrument, bytes.data(), bytes.size(), accept);
   engine->renderLock().release();
 
-  if (outcome.stopped) {
-    // Shown at the next idle: the load may run where no box can be raised.
-    char* text = new char[kMismatchTextSize];
-    ProgramChunks::formatMismatch(outcome.stoppedAt, false, text, kMismatchTextSize);
-    if (!postIdle(PluginMessage::kErrorBox, static_cast<uint8_t>(instrument), 0, text,
-                  kInstrumentLoadErrorCaption))
-      delete[] text;
-  }
+  if (outcome.stopped) postMismatchBox(outcome.stoppedAt, false, instrument);
   return true;
 }
 
@@ -231,7 +232,7 @@ int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
     const ProgramChunks::RecordWalker::Step step = walker.next(record);
     if (step == ProgramChunks::RecordWalker::Step::End) break;
     if (step == ProgramChunks::RecordWalker::Step::Malformed) {
-      showBankError(walker.offending());
+      postMismatchBox(walker.offending(), true, currentInstrument_);
       break;
     }
     switch (record.tag) {
@@ -256,10 +257,11 @@ int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
       case ProgramChunks::kMidiTag:
         break;
       case ProgramChunks::kProgramTag:
-        setProgramChunk(record.order, record.bytes + kHeader, record.size - kHeader);
+        setProgramChunk(record.order, record.bytes + ProgramChunks::kRecordHeaderSize,
+                        record.size - ProgramChunks::kRecordHeaderSize);
         break;
       default:
-        showBankError(record);
+        postMismatchBox(record, true, currentInstrument_);
         stop = true;
         break;
     }

@@ -272,9 +272,11 @@ void PluginBase::setParameterText(int32_t entry, const char* text) {
 
 // ---- Writing ----
 
+// A host automating from its audio thread must not wait there: the write then tries the lock
+// once, as the controller intake does.
 void PluginBase::setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
                                     int32_t parameter, float value) {
-  writeModuleParameter(entry, module, instrument, parameter, value, true);
+  writeModuleParameter(entry, module, instrument, parameter, value, !onAudioThread());
 }
 
 void PluginBase::writeModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,

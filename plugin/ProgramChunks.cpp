@@ -11,6 +11,7 @@ namespace ProgramChunks {
 namespace {
 constexpr size_t kWord = 4;
 constexpr size_t kHeader = StateRecord::kHeaderSize;
+static_assert(kRecordHeaderSize == StateRecord::kHeaderSize, "records of chunks are state records");
 
 ParamTable* tableOf(const ModuleGroup* group) {
   return group && group->table && group->table->isValid() ? group->table : nullptr;
@@ -98,9 +99,20 @@ Programs::Outcome Programs::read(int32_t instrument, const uint8_t* data, size_t
   return walk(data, size, acceptUnknown, instrument < 0 ? 0 : instrument);
 }
 
+// The walk also follows the groups whose record is due next: a group without a table writes
+// none, so none is due for it.
 Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
                                  const AcceptUnknown& acceptUnknown, int32_t readInstrument) const {
   Outcome outcome;
+  int32_t due = kFirstProgramGroup;
+  const auto skipGroupsWithoutRecord = [&] {
+    while (due < registry_.groupCount() && !tableOf(registry_.group(due))) ++due;
+  };
+  skipGroupsWithoutRecord();
+  if (size > static_cast<size_t>(kMaxProgramChunkSize)) {
+    outcome.incomplete = true;
+    return outcome;
+  }
   RecordWalker walker(data, size);
   Record record;
   for (;;) {
@@ -118,6 +130,10 @@ Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
       matched = true;
       if (ParamTable* table = tableOf(group); table && readInstrument >= 0)
         table->readState(record.bytes, record.size, readInstrument);
+      if (g == due) {
+        ++due;
+        skipGroupsWithoutRecord();
+      }
     }
     if (!matched && !(acceptUnknown && acceptUnknown(record.tag))) {
       outcome.stopped = true;
@@ -125,6 +141,7 @@ Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
       break;
     }
   }
+  outcome.incomplete = due < registry_.groupCount();
   return outcome;
 }
 
@@ -161,17 +178,48 @@ int32_t writeBank(const BankParts& parts, uint8_t* area, size_t capacity) {
   return static_cast<int32_t>(at);
 }
 
+namespace {
+// Record k of the records every bank carries, in their order: the global settings, one
+// instrument settings record per instrument, the tuning, one program record per chunk buffer.
+// False past the last one.
+bool dueBankRecord(int32_t k, int32_t instrumentCount, int32_t programCount, uint32_t& tag,
+                   int32_t& order) {
+  if (k == 0) {
+    tag = kGlobalTag, order = 0;
+  } else if (k <= instrumentCount) {
+    tag = kInstrumentTag, order = k - 1;
+  } else if (k == instrumentCount + 1) {
+    tag = kTuningTag, order = 0;
+  } else if (k < instrumentCount + 2 + programCount) {
+    tag = kProgramTag, order = k - instrumentCount - 2;
+  } else {
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
-               const Programs::AcceptUnknown& acceptUnknown, Record& offending) {
+               const Programs::AcceptUnknown& acceptUnknown, int32_t instrumentCount,
+               int32_t programCount, Record& offending) {
   RecordWalker walker(data, size);
   Record record;
+  if (size > static_cast<size_t>(kBankAreaSize)) {
+    walker.next(record);
+    offending = walker.offending();
+    return false;
+  }
+  int32_t due = 0;
+  uint32_t dueTag = 0;
+  int32_t dueOrder = 0;
+  bool complete = !dueBankRecord(due, instrumentCount, programCount, dueTag, dueOrder);
   for (;;) {
     const RecordWalker::Step step = walker.next(record);
-    if (step == RecordWalker::Step::End) return true;
     if (step == RecordWalker::Step::Malformed) {
       offending = walker.offending();
       return false;
     }
+    if (step == RecordWalker::Step::End) break;
     switch (record.tag) {
       case kGlobalTag:
       case kInstrumentTag:
@@ -183,16 +231,22 @@ bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
         // What the program load would walk of it (it stops at a record no group takes).
         const Programs::Outcome inner = programs.check(
             record.bytes + kHeader, static_cast<size_t>(record.size) - kHeader, acceptUnknown);
-        if (inner.malformed) {
+        if (inner.refused()) {
           offending = record;
           return false;
         }
         break;
       }
       default:
-        return true;  // the load stops here; what follows is never read
+        // The load stops here; what follows is never read.
+        offending = record;
+        return complete;
     }
+    if (!complete && record.tag == dueTag && record.order == dueOrder)
+      complete = !dueBankRecord(++due, instrumentCount, programCount, dueTag, dueOrder);
   }
+  offending = walker.offending();
+  return complete;
 }
 
 void formatMismatch(const Record& record, bool withSize, char* out, size_t capacity) {

@@ -13,9 +13,16 @@
 // Walking records (both chunks): a record is tag, size and order (little-endian words), then its
 // entries; the walk steps by the size in whole words. It ends at fewer than 4 bytes left or at a
 // size word of 0. A record is malformed when its header does not fit in what is left, or its
-// size word is negative, below the 12 header bytes, or larger than what is left: a malformed
-// chunk is refused as a whole before anything is touched, so no reader ever leaves the chunk
-// and a failed load leaves the sound as it was.
+// size word is negative, below the 12 header bytes, or larger than what is left.
+//
+// A chunk is refused as a whole, before anything is touched, when it is malformed, larger than
+// its format allows (kBankAreaSize for a bank, kMaxProgramChunkSize for a program), or does not
+// carry every record of its format in order before its walk ends: a program chunk the record of
+// every group that has a table, in group order; a bank its settings and tuning records and one
+// 'PROG' record per chunk buffer, in the order above ('ECS1' and 'MID1' records may stand
+// anywhere). So no reader ever leaves the chunk, and a truncated, empty or foreign chunk leaves
+// the sound as it was. Records after the complete set load as the design says (a foreign one
+// ends the load).
 //
 // Threads: the user-interface thread; the caller holds what keeps the audio cycle off the tables
 // it reads or writes.
@@ -35,6 +42,9 @@ namespace ProgramChunks {
 
 constexpr int32_t kFirstProgramGroup = 2;  // groups 0 and 1 are the plug-in's settings
 constexpr int32_t kBankAreaSize = 512000;  // bytes; a bank reaching it is not produced
+constexpr int32_t kRecordHeaderSize = 12;
+// A program chunk travels in a bank's 'PROG' record, so it is never larger than this.
+constexpr int32_t kMaxProgramChunkSize = kBankAreaSize - kRecordHeaderSize;
 constexpr uint32_t kProgramTag = typeTag("PROG");
 constexpr uint32_t kGlobalTag = typeTag("SYG0");
 constexpr uint32_t kInstrumentTag = typeTag("SYG1");
@@ -80,11 +90,14 @@ class Programs {
   using AcceptUnknown = std::function<bool(uint32_t tag)>;
 
   // What a walk of a program chunk meets. Stopped: a record matched no group and was not
-  // accepted; the records before it were (or would be) read.
+  // accepted; the records before it were (or would be) read. Incomplete: the walk ended before
+  // the record of every group came in group order (or the chunk is larger than its bound).
   struct Outcome {
     bool malformed = false;
     bool stopped = false;
+    bool incomplete = false;
     Record stoppedAt;
+    bool refused() const { return malformed || incomplete; }
   };
   // The walk a load makes, reading nothing.
   Outcome check(const uint8_t* data, size_t size, const AcceptUnknown& acceptUnknown) const;
@@ -114,11 +127,14 @@ struct BankParts {
 // missing, a program chunk is empty, or the bank would reach kBankAreaSize or the capacity.
 int32_t writeBank(const BankParts& parts, uint8_t* area, size_t capacity);
 
-// The structure of a bank chunk as the bank load walks it: false when a record (or the program
-// chunk of a 'PROG' record) is malformed; `offending` then holds its header words. The walk
-// ends where the load ends: at an unknown tag.
+// The structure of a bank chunk as the bank load walks it, for a plug-in of `instrumentCount`
+// instruments and `programCount` chunk buffers: false when the bank is refused (see above; the
+// program chunk of each 'PROG' record is checked as a program chunk); `offending` then holds the
+// header words of the record at fault, or of the one where the walk ended. The walk ends where
+// the load ends: at an unknown tag.
 bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
-               const Programs::AcceptUnknown& acceptUnknown, Record& offending);
+               const Programs::AcceptUnknown& acceptUnknown, int32_t instrumentCount,
+               int32_t programCount, Record& offending);
 
 // "format mismatch %c%c%c%c Order %ld" (withSize false) or "... Size %ld": the tag's
 // characters first to last, anything unprintable shown as '?'.

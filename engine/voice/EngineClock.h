@@ -3,7 +3,7 @@
 // over the platform clock; tests move time by hand.
 //
 // Time is a 32-bit millisecond count that wraps after about 49.7 days: compare two readings by
-// their difference (`isEarlier`), never by plain order.
+// their unsigned difference, never by plain order.
 
 #include <cstdint>
 
@@ -14,7 +14,4 @@ class EngineClock {
   virtual uint32_t milliseconds() = 0;
   // Only from the spin locks' waits (see SpinLock).
   virtual void sleepMilliseconds(uint32_t milliseconds) = 0;
-
-  // True when reading `a` was taken before reading `b` (within 24 days of each other).
-  static bool isEarlier(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
 };

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr float kInverse127 = 1.0f / 127.0f;
-constexpr int32_t kPedalThreshold = 32;
+constexpr int32_t kPedalThreshold = QueuedMidiEvent::kPedalThreshold;
 constexpr int32_t kPitchBendSensitivityRpn = 0;
 
 float smoothingFactor(float sampleRate) {
@@ -95,13 +95,25 @@ void InstrumentEngine::resume() {
 // --- Event queue ------------------------------------------------------------------------------
 
 void InstrumentEngine::insertEvent(const QueuedMidiEvent& event) {
-  if (queueCount_ >= kQueueCapacity) return;
+  if (event.isNoteOn() && queueCount_ >= kNoteOnLimit) return;
+  if (queueCount_ >= kQueueCapacity && !(event.endsNotes() && dropLatestNotEnding())) return;
   int32_t at = queueCount_;
   while (at > 0 && queue_[at - 1].offset > event.offset) --at;
   std::memmove(&queue_[at + 1], &queue_[at],
                static_cast<size_t>(queueCount_ - at) * sizeof(QueuedMidiEvent));
   queue_[at] = event;
   ++queueCount_;
+}
+
+bool InstrumentEngine::dropLatestNotEnding() {
+  for (int32_t at = queueCount_ - 1; at >= 0; --at) {
+    if (queue_[at].endsNotes()) continue;
+    std::memmove(&queue_[at], &queue_[at + 1],
+                 static_cast<size_t>(queueCount_ - at - 1) * sizeof(QueuedMidiEvent));
+    --queueCount_;
+    return true;
+  }
+  return false;
 }
 
 // The audio thread never sleeps, so an event that finds the queue lock taken waits in a
@@ -116,8 +128,8 @@ void InstrumentEngine::queueEvent(int32_t offset, uint8_t status, uint8_t data1,
     queueLock_.release();
     return;
   }
-  if (write - pendingRead_.load(std::memory_order_acquire) >= kQueueCapacity) return;
-  pending_[write % kQueueCapacity] = event;
+  if (write - pendingRead_.load(std::memory_order_acquire) >= kPendingCapacity) return;
+  pending_[write % kPendingCapacity] = event;
   pendingWrite_.store(write + 1, std::memory_order_release);
 }
 
@@ -125,7 +137,7 @@ void InstrumentEngine::mergePending() {
   uint32_t read = pendingRead_.load(std::memory_order_relaxed);
   const uint32_t write = pendingWrite_.load(std::memory_order_acquire);
   while (read != write) {
-    insertEvent(pending_[read % kQueueCapacity]);
+    insertEvent(pending_[read % kPendingCapacity]);
     ++read;
   }
   pendingRead_.store(read, std::memory_order_release);
@@ -135,7 +147,10 @@ void InstrumentEngine::processBlock(float* outL, float* outR, int32_t frames) {
   if (!outL || !outR) return;
   frames = std::max(frames, 0);
   renderPosition_ = 0;
-  if (!queueLock_.tryAcquire()) return;
+  if (!queueLock_.tryAcquire()) {
+    finishBlock(frames);
+    return;
+  }
   mergePending();
   int32_t position = 0;
   for (int32_t i = 0; i < queueCount_;) {
@@ -152,6 +167,14 @@ void InstrumentEngine::processBlock(float* outL, float* outR, int32_t frames) {
   if (position < frames) renderSegment(outL + position, outR + position, frames - position);
   queueCount_ = 0;
   queueLock_.release();
+  finishBlock(frames);
+}
+
+// The block's time passes for the instrument's clock whether it rendered or not; between blocks
+// the clock stands at the start of the next one (where messages before it are handled).
+void InstrumentEngine::finishBlock(int32_t frames) {
+  blockStartSample_ += frames;
+  renderPosition_ = 0;
 }
 
 // --- Rendering --------------------------------------------------------------------------------
@@ -191,10 +214,61 @@ void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
       VoiceBase* voice = plugin_->voice(slot);
       if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
     }
+    applyLossRamp(samples);
+    applyFadeOut(samples);
+    if (instrumentBus_) lastBusSample_ = instrumentBus_[samples - 1];
     postProcess(outL, outR, samples);
+  } else {
+    applyFadeOut(samples);
+    lastBusSample_ = 0.0f;
+    lossLevel_ = 0.0f;
   }
   advanceLfoPhases(samples);
   finishControllers();
+}
+
+void InstrumentEngine::applyLossRamp(int32_t samples) {
+  if (smoothLoss_.exchange(false, std::memory_order_acq_rel)) {
+    lossLevel_ = lastBusSample_;
+    lossStep_ = std::fabs(lastBusSample_) / std::max(kFadeOutSeconds * sampleRate_, 1.0f);
+  }
+  if (lossLevel_ == 0.0f || !instrumentBus_) return;
+  float level = lossLevel_;
+  const float step = level > 0.0f ? -lossStep_ : lossStep_;
+  float* bus = instrumentBus_;
+  for (int32_t i = 0; i < samples && level != 0.0f; ++i) {
+    level = std::fabs(level) > lossStep_ ? level + step : 0.0f;
+    bus[i] += level;
+  }
+  lossLevel_ = level;
+}
+
+// A linear fall of the voices' sum (the instrument bus, before the effects) to silence; once
+// there, the effects' tails run out on silence before the fade counts as done. An inactive
+// instrument (no voices, tails over) is silent already.
+void InstrumentEngine::applyFadeOut(int32_t samples) {
+  if (!fadeRequested_.load(std::memory_order_acquire)) {
+    fadeGain_ = 1.0f;
+    silentSamples_ = 0;
+    return;
+  }
+  if (!active_ || !instrumentBus_) {
+    fadeGain_ = 0.0f;
+    fadedOut_.store(true, std::memory_order_release);
+    return;
+  }
+  const float step = 1.0f / std::max(kFadeOutSeconds * sampleRate_, 1.0f);
+  float gain = fadeGain_;
+  float* bus = instrumentBus_;
+  for (int32_t i = 0; i < samples; ++i) {
+    gain = std::max(gain - step, 0.0f);
+    bus[i] *= gain;
+  }
+  fadeGain_ = gain;
+  if (gain > 0.0f) return;
+  silentSamples_ += samples;
+  if (silentSamples_ >= static_cast<int64_t>(effectTailSeconds() * sampleRate_))
+    fadedOut_.store(true, std::memory_order_release);
 }
 
 void InstrumentEngine::postProcess(float*, float*, int32_t) {
@@ -443,6 +517,8 @@ void InstrumentEngine::allNotesOff() {
 
 void InstrumentEngine::reset() {
   queueCount_ = 0;
+  lastBusSample_ = 0.0f;
+  lossLevel_ = 0.0f;
   pendingRead_.store(pendingWrite_.load(std::memory_order_acquire), std::memory_order_release);
   for (int32_t k = 0; k < kControllerCount; ++k) controllers_[k] = 0.0f;
   for (int32_t k = 0; k < kSmoothedControllers; ++k) targets_[k] = 0.0f;

@@ -25,7 +25,14 @@ class PluginServices;
 
 class InstrumentEngine : public ModuleHost {
  public:
-  static constexpr int32_t kQueueCapacity = 256;
+  // Events of one block. Note-ons stop at kNoteOnLimit, so the last places stay for what ends
+  // notes (QueuedMidiEvent::endsNotes) and for controllers.
+  static constexpr int32_t kQueueCapacity = 5120;
+  static constexpr int32_t kNoteOnLimit = 4096;
+  // Events that wait beside the queue while its lock is taken (a power of two: ring indices).
+  static constexpr int32_t kPendingCapacity = 4096;
+  // A block's fade of the instrument's voices before it frees them.
+  static constexpr float kFadeOutSeconds = 0.003f;
   static constexpr int32_t kControllerStepSamples = 64;
   static constexpr int32_t kControllerSteps = kMaxChunkSamples / kControllerStepSamples + 1;
   static constexpr int32_t kSharedLfoPhases = 4;
@@ -61,8 +68,10 @@ class InstrumentEngine : public ModuleHost {
   // phase the song position's tempo grid allows (whole bars apart).
   virtual void syncLfoPhases();
 
-  // Audio thread. Sorted by offset (equal offsets keep their order); beyond 256 queued events
-  // the new one is dropped. Negative offsets count as 0.
+  // Audio thread. Sorted by offset (equal offsets keep their order). A note-on finding
+  // kNoteOnLimit events queued is refused; an event that ends notes finding the queue full takes
+  // the place of the latest queued event that does not, so no note is left hanging; anything
+  // else finding it full is refused. Negative offsets count as 0.
   virtual void queueEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2);
   // After the voices of a chunk: instruments without effects only update the active flag.
   virtual void postProcess(float* outL, float* outR, int32_t samples);
@@ -100,6 +109,24 @@ class InstrumentEngine : public ModuleHost {
   // Shared phases are set to 0, then every module resumes.
   void resume() override;
 
+  // Fading the instrument's voices out before the audio cycle is held off and they are freed,
+  // so that a program change does not cut them dead. The user-interface thread asks; the audio
+  // thread lowers the voices' sum to silence over kFadeOutSeconds, then lets the effects' tails
+  // run out on silence, and from then on `fadedOut` answers true (until `cancelFadeOut`, which
+  // restores the full level). Any thread may read `fadedOut`.
+  void requestFadeOut() { fadeRequested_.store(true); }
+  bool fadedOut() const { return fadedOut_.load(); }
+  void cancelFadeOut() {
+    fadeRequested_.store(false);
+    fadedOut_.store(false);
+  }
+  // After a block freed the voices between two cycles of the audio thread (where no cycle could
+  // fade them first), the voices' sum does not jump to silence at the next chunk: it falls from
+  // its last value to 0 over kFadeOutSeconds. Only while the audio cycle is held off.
+  void smoothVoiceLoss() { smoothLoss_.store(true); }
+  // Seconds an instrument's effects still sound after their input fell silent.
+  virtual float effectTailSeconds() const { return 0.0f; }
+
   // Bus wiring by the plug-in (buffers of kBusSamples floats): the instrument's filter bus,
   // cleared once per chunk, and the per-voice buses (oscillator and distortion bus), cleared
   // before each voice renders. Any may be null.
@@ -122,6 +149,9 @@ class InstrumentEngine : public ModuleHost {
   bool sustainPedalDown() const { return pedalDown_; }
   int32_t queuedEvents() const { return queueCount_; }
   int32_t renderPosition() const { return renderPosition_; }
+  // The instrument's own clock: samples of every block so far, up to the render position in
+  // the current one. The voice pool's ages count in it.
+  int64_t sampleTime() const { return blockStartSample_ + renderPosition_; }
 
   // Current controller values, read by the voices (stable addresses for the routes).
   const float* controllerSource(int32_t controller) const;
@@ -143,6 +173,13 @@ class InstrumentEngine : public ModuleHost {
   void renderChunk(float* outL, float* outR, int32_t samples);
   void mergePending();
   void insertEvent(const QueuedMidiEvent& event);
+  void finishBlock(int32_t frames);
+  // Removes the latest queued event that does not end notes; false when there is none.
+  bool dropLatestNotEnding();
+  // The fade towards a block (requestFadeOut) on the chunk's voice sum.
+  void applyFadeOut(int32_t samples);
+  // The fall from the voices' last sum after a block (smoothVoiceLoss), added to the chunk's.
+  void applyLossRamp(int32_t samples);
   void clearMonoKeys();
 
   PluginServices* plugin_ = nullptr;
@@ -173,8 +210,9 @@ class InstrumentEngine : public ModuleHost {
   QueuedMidiEvent queue_[kQueueCapacity];
   int32_t queueCount_ = 0;
   int32_t renderPosition_ = 0;
+  int64_t blockStartSample_ = 0;
   // Events that arrived while the queue lock could not be had; merged by the next holder.
-  QueuedMidiEvent pending_[kQueueCapacity];
+  QueuedMidiEvent pending_[kPendingCapacity];
   std::atomic<uint32_t> pendingWrite_{0};
   std::atomic<uint32_t> pendingRead_{0};
   SpinLock queueLock_;
@@ -197,6 +235,15 @@ class InstrumentEngine : public ModuleHost {
   uint32_t keyOrder_ = 0;
   bool rpnComplete_ = true;
   int32_t rpnNumber_ = -1;
+
+  std::atomic<bool> fadeRequested_{false};
+  std::atomic<bool> fadedOut_{false};
+  float fadeGain_ = 1.0f;      // audio thread
+  int64_t silentSamples_ = 0;  // rendered at gain 0 since the fade ended
+  std::atomic<bool> smoothLoss_{false};
+  float lastBusSample_ = 0.0f;  // audio thread: the voices' sum at the end of the last chunk
+  float lossLevel_ = 0.0f;      // audio thread: what is left of that sum after a block
+  float lossStep_ = 0.0f;
 
   std::atomic<double> lfoPhases_[kSharedLfoPhases] = {};
   std::atomic<double> lfoIncrements_[kSharedLfoPhases] = {};

@@ -22,6 +22,7 @@ class OrbexInstrument : public InstrumentEngine {
   // Routes the chorus to the chunk's outputs and runs it while voices sound and for its tail;
   // the instrument stays active while the chorus answers that it produced sound.
   void postProcess(float* outL, float* outR, int32_t samples) override;
+  float effectTailSeconds() const override { return chorus_.tailTime(); }
 
   Chorus& chorus() { return chorus_; }
   SynGloIns* synGlo() const { return synGlo_; }

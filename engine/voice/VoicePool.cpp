@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/voice/EngineClock.h"
 #include "engine/voice/InstrumentEngine.h"
 
-VoicePool::VoicePool(int32_t voiceCount, EngineClock* clock)
-    : slots_(static_cast<size_t>(std::max(voiceCount, 0))), clock_(clock) {}
+VoicePool::VoicePool(int32_t voiceCount) : slots_(static_cast<size_t>(std::max(voiceCount, 0))) {}
 
-uint32_t VoicePool::now() const {
-  return clock_ ? clock_->milliseconds() : 0;
+VoiceAge VoicePool::stamp(const InstrumentEngine* owner) {
+  return VoiceAge{owner ? owner->sampleTime() : 0, ++arrivals_};
 }
 
 const VoiceSlot& VoicePool::slot(int32_t index) const {
@@ -30,16 +28,16 @@ void VoicePool::clampCounters(VoiceCounters* owner) {
 
 int32_t VoicePool::earliest(int32_t instrument, int32_t note, VoiceState state) const {
   int32_t best = -1;
-  uint32_t bestTime = 0;
+  VoiceAge bestAge;
   for (int32_t i = 0; i < voiceCount(); ++i) {
     const VoiceSlot& s = slots_[static_cast<size_t>(i)];
     if (s.state != state) continue;
     if (instrument >= 0 && s.instrument != instrument) continue;
     if (note >= 0 && s.note != note) continue;
-    const uint32_t time = state == VoiceState::Released ? s.offTime : s.onTime;
-    if (best < 0 || EngineClock::isEarlier(time, bestTime)) {
+    const VoiceAge& age = state == VoiceState::Released ? s.offAge : s.onAge;
+    if (best < 0 || age.isBefore(bestAge)) {
       best = i;
-      bestTime = time;
+      bestAge = age;
     }
   }
   return best;
@@ -136,14 +134,14 @@ void VoicePool::assign(int32_t index, int32_t instrument, InstrumentEngine* owne
   s.owner = owner;
   s.note = event.note;
   s.velocity = event.velocity;
-  s.onTime = now();
+  s.onAge = stamp(owner);
 }
 
 int32_t VoicePool::release(int32_t instrument, const NoteEvent& event) {
   for (int32_t i = 0; i < voiceCount(); ++i) {
     VoiceSlot& s = slots_[static_cast<size_t>(i)];
     if (s.state != VoiceState::Held || s.instrument != instrument || s.note != event.note) continue;
-    s.offTime = now();
+    s.offAge = stamp(s.owner);
     s.velocity = event.velocity;
     s.state = VoiceState::Released;
     --held_;

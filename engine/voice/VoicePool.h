@@ -3,8 +3,9 @@
 // is Free, Held (key down) or Released (key up, still sounding until its voice finishes). The
 // pool keeps its own counters and those of each slot's owning instrument (VoiceCounters).
 //
-// Ages are wall-clock ages: slots record the millisecond clock at assignment and release, and
-// "earliest" compares readings by their wrapping difference. On equal times the lowest slot wins.
+// Ages count in samples of the owning instrument's own clock (InstrumentEngine::sampleTime) at
+// assignment and release, ties broken by arrival order, so the oldest voice is the one stolen
+// even among notes of one chord, and an offline render steals the same voices every time.
 //
 // Audio thread, except `reset` and `freeInstrument`, which the user-interface thread calls while
 // the audio cycle is blocked.
@@ -14,8 +15,17 @@
 
 #include "modules/NoteEvent.h"
 
-class EngineClock;
 class InstrumentEngine;
+
+// When a slot was assigned or released: the instrument's sample time, then the pool's count of
+// assignments and releases so far (arrival order).
+struct VoiceAge {
+  int64_t sample = -1;
+  uint64_t arrival = 0;
+  bool isBefore(const VoiceAge& other) const {
+    return sample != other.sample ? sample < other.sample : arrival < other.arrival;
+  }
+};
 
 enum class VoiceState : int32_t { Free = 0, Held = 1, Released = 2 };
 
@@ -25,8 +35,8 @@ struct VoiceSlot {
   InstrumentEngine* owner = nullptr;  // kept after the slot is freed
   int32_t note = -1;
   int32_t velocity = -1;  // note-on velocity; the release velocity after note-off
-  uint32_t onTime = 0xFFFFFFFFu;
-  uint32_t offTime = 0xFFFFFFFFu;
+  VoiceAge onAge;
+  VoiceAge offAge;
 };
 
 // The counters the pool keeps in each owning instrument.
@@ -38,10 +48,8 @@ struct VoiceCounters {
 
 class VoicePool {
  public:
-  // User-interface thread, at construction of the plug-in. The clock gives assignment and
-  // release times; without one every time is 0.
-  explicit VoicePool(int32_t voiceCount, EngineClock* clock = nullptr);
-  void setClock(EngineClock* clock) { clock_ = clock; }
+  // User-interface thread, at construction of the plug-in.
+  explicit VoicePool(int32_t voiceCount);
 
   // A slot for the note, or -1. `stolen` tells whether a sounding slot was taken. A limit of 0
   // counts as 1; an owner with more voices in use than the limit first loses the excess
@@ -75,17 +83,18 @@ class VoicePool {
  private:
   static constexpr int32_t kScanIdle = -2;
 
-  uint32_t now() const;
+  // The age of an event of the owner now; null owners stand at sample 0.
+  VoiceAge stamp(const InstrumentEngine* owner);
   int32_t steal(int32_t instrument, int32_t note) const;
   // The slot of the instrument (any instrument when -1) and note (any when -1) in `state` with
-  // the earliest time (release time for Released, start time for Held), or -1.
+  // the earliest age (release age for Released, start age for Held), or -1.
   int32_t earliest(int32_t instrument, int32_t note, VoiceState state) const;
   void trimVoices(int32_t instrument, int32_t excess);
   void assign(int32_t slot, int32_t instrument, InstrumentEngine* owner, const NoteEvent& event);
   void clampCounters(VoiceCounters* owner);
 
   std::vector<VoiceSlot> slots_;
-  EngineClock* clock_;
+  uint64_t arrivals_ = 0;
   int32_t scan_ = kScanIdle;
   int32_t active_ = 0;
   int32_t held_ = 0;

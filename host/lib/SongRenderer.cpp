@@ -54,6 +54,7 @@ bool SongRenderer::run(const std::function<bool(const float*, size_t)>& sink,
   errorText.clear();
   peakLevel = 0.0f;
   sent = 0;
+  refused = 0;
   if (total < 0) {
     errorText = "the song is too long to render (more than " +
                 std::to_string(static_cast<int>(kMaxRenderSeconds)) + " seconds)";
@@ -68,40 +69,28 @@ bool SongRenderer::run(const std::function<bool(const float*, size_t)>& sink,
       instance->plugin->prepareBuffers(blockFrames);
   }
   const int channels = outputChannels();
-  std::vector<float> mix(static_cast<size_t>(blockFrames) * channels);
+  mix.assign(static_cast<size_t>(blockFrames) * channels, 0.0f);
   const std::vector<MidiEvent>& events = song.events();
   size_t next = 0;
 
   for (int64_t start = 0; start < total; start += blockFrames) {
     const int frames = static_cast<int>(std::min<int64_t>(blockFrames, total - start));
-    reportPosition(start);
-    for (auto& instance : instances) instance->events.clear();
+    for (auto& instance : instances) instance->block.clear();
     while (next < events.size()) {
       const MidiEvent& event = events[next];
       int64_t frame = frameAt(event.seconds);
       if (frame >= start + frames) break;
       int delta = static_cast<int>(std::max<int64_t>(frame - start, 0));
-      for (auto& instance : instances) {
-        if (instance->channelMask & (1u << event.channel())) {
-          instance->events.addMidi(delta, event.status, event.data1, event.data2);
-          ++sent;
-        }
-      }
+      for (auto& instance : instances)
+        if (instance->channelMask & (1u << event.channel()))
+          instance->block.push_back({delta, event.status, event.data1, event.data2});
       ++next;
     }
 
     std::fill(mix.begin(), mix.end(), 0.0f);
     for (auto& instance : instances) {
-      VstPlugin& plugin = *instance->plugin;
-      if (!instance->events.empty()) plugin.processEvents(instance->events);
-      plugin.processReplacing(frames);
-      const int outputs = plugin.numOutputs();
-      for (int c = 0; c < channels && outputs > 0; ++c) {
-        const float* source = plugin.output(std::min(c, outputs - 1));
-        if (!source) continue;
-        for (int i = 0; i < frames; ++i) mix[static_cast<size_t>(i) * channels + c] += source[i];
-      }
-      if (callIdle) plugin.idle();
+      playBlock(*instance, start, frames, channels);
+      if (callIdle) instance->plugin->idle();
     }
     for (size_t i = 0; i < static_cast<size_t>(frames) * channels; ++i)
       peakLevel = std::max(peakLevel, std::fabs(mix[i]));
@@ -112,4 +101,65 @@ bool SongRenderer::run(const std::function<bool(const float*, size_t)>& sink,
     if (progress) progress(start + frames, total);
   }
   return true;
+}
+
+void SongRenderer::playBlock(Instance& instance, int64_t start, int frames, int channels) {
+  VstPlugin& plugin = *instance.plugin;
+  const std::vector<BlockEvent>& block = instance.block;
+  size_t first = 0;
+  for (int from = 0; from < frames;) {
+    if (block.size() - first > kMaxEventsPerCall && block[first + kMaxEventsPerCall].frame == from)
+      refuseExcessAt(instance, first);
+    // The part ends at the frame of the first event that does not fit (or with the block); the
+    // events of that frame all go to the next part.
+    size_t last = std::min(block.size(), first + kMaxEventsPerCall);
+    const int to = last < block.size() ? block[last].frame : frames;
+    while (last > first && block[last - 1].frame == to) --last;
+    reportPosition(start + from);
+    instance.events.clear();
+    for (size_t e = first; e < last; ++e)
+      instance.events.addMidi(block[e].frame - from, block[e].status, block[e].data1,
+                              block[e].data2);
+    sent += static_cast<int64_t>(last - first);
+    if (!instance.events.empty()) plugin.processEvents(instance.events);
+    plugin.processReplacing(to - from);
+    const int outputs = plugin.numOutputs();
+    for (int c = 0; c < channels && outputs > 0; ++c) {
+      const float* source = plugin.output(std::min(c, outputs - 1));
+      if (!source) continue;
+      for (int i = 0; i < to - from; ++i)
+        mix[static_cast<size_t>(from + i) * channels + c] += source[i];
+    }
+    first = last;
+    from = to;
+  }
+}
+
+void SongRenderer::refuseExcessAt(Instance& instance, size_t first) {
+  std::vector<BlockEvent>& block = instance.block;
+  const int frame = block[first].frame;
+  size_t end = first;
+  size_t kept = 0;
+  while (end < block.size() && block[end].frame == frame) {
+    const BlockEvent& event = block[end];
+    if ((event.status & 0xf0) != 0x90 || event.data2 == 0) ++kept;
+    ++end;
+  }
+  // Room left for note-ons after every other event of the frame (the earliest ones keep it).
+  size_t noteOnRoom = kept < kMaxEventsPerCall ? kMaxEventsPerCall - kept : 0;
+  size_t otherRoom = kMaxEventsPerCall;
+  size_t write = first;
+  for (size_t e = first; e < end; ++e) {
+    const BlockEvent& event = block[e];
+    const bool noteOn = (event.status & 0xf0) == 0x90 && event.data2 != 0;
+    size_t& room = noteOn ? noteOnRoom : otherRoom;
+    if (room == 0) {
+      ++refused;
+      continue;
+    }
+    --room;
+    block[write++] = event;
+  }
+  block.erase(block.begin() + static_cast<std::ptrdiff_t>(write),
+              block.begin() + static_cast<std::ptrdiff_t>(end));
 }

@@ -9,6 +9,11 @@
 // and closes it afterwards. Every block runs on the calling thread, which acts as the host's
 // audio thread; with callIdle set the host's idle call follows each block, as a host's
 // user-interface timer would (set canDo "supplyIdle" in the hosts to say so).
+//
+// A block never hands a plug-in more than kMaxEventsPerCall events: a denser block is played in
+// parts, each cut where the next event would not fit. Only when one sample frame alone carries
+// more than that are events refused there, note-ons first (the events that end notes are kept);
+// eventsRefused() counts them.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,9 @@ class SongRenderer {
   // Songs (plus tail) longer than this are refused: a file's tick and tempo words can claim
   // days of music, and the render would run as long.
   static constexpr double kMaxRenderSeconds = 7200.0;
+  // Events of one processEvents call: what Orbex's event queue takes in a block without refusing
+  // a note-on.
+  static constexpr size_t kMaxEventsPerCall = 4096;
 
   // rate in Hz (> 0), blockSize in frames (> 0), tailSeconds >= 0.
   SongRenderer(const MidiFile& song, double sampleRate, int blockSize, double tailSeconds);
@@ -49,16 +57,27 @@ class SongRenderer {
 
   float peak() const { return peakLevel; }  // largest absolute sample of the mix
   int64_t eventsSent() const { return sent; }
+  int64_t eventsRefused() const { return refused; }
   const std::string& error() const { return errorText; }
 
  private:
+  struct BlockEvent {
+    int frame;  // within the block
+    uint8_t status, data1, data2;
+  };
   struct Instance {
     VstPlugin* plugin;
     uint16_t channelMask;
+    std::vector<BlockEvent> block;  // this instance's events of the current block, in order
     VstEventList events;
     Instance(VstPlugin* p, uint16_t mask) : plugin(p), channelMask(mask), events(512) {}
   };
   void reportPosition(int64_t frame);
+  // The instance's events of the block starting at `start`, played in parts, added to the mix.
+  void playBlock(Instance& instance, int64_t start, int frames, int channels);
+  // Refuses events at the part's first frame beyond the limit, note-ons first; the block's list
+  // keeps the rest in order.
+  void refuseExcessAt(Instance& instance, size_t first);
 
   const MidiFile& song;
   double rate;
@@ -67,5 +86,7 @@ class SongRenderer {
   std::vector<std::unique_ptr<Instance>> instances;
   float peakLevel = 0.0f;
   int64_t sent = 0;
+  int64_t refused = 0;
+  std::vector<float> mix;
   std::string errorText;
 };

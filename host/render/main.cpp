@@ -208,6 +208,10 @@ int runRender(const RenderOptions& options) {
   }
   if (interruption() != 0) return failWith(kExitFailed, "interrupted; no WAV file written");
   if (!rendered) return failWith(kExitFailed, wav.error().empty() ? renderer.error() : wav.error());
+  if (renderer.eventsRefused() > 0)
+    fprintf(stderr, "%s: %lld MIDI events refused (note-ons first): more than %zu at one frame\n",
+            kProgram, static_cast<long long>(renderer.eventsRefused()),
+            SongRenderer::kMaxEventsPerCall);
   if (!wav.close()) return failWith(kExitFailed, wav.error());
   if (!options.saveChunkPath.empty() &&
       !saveBankChunk(*instances.front().plugin, options.saveChunkPath, error))

@@ -48,7 +48,7 @@ class EngineHarness : public PluginServices {
     int32_t position;  // render position of the block when the engine called
   };
 
-  explicit EngineHarness(float sampleRate = 44100.0f) : pool_(kVoices, this) {
+  explicit EngineHarness(float sampleRate = 44100.0f) : pool_(kVoices) {
     for (int32_t s = 0; s < OrbexVoice::kStreamCount; ++s) streamPointers_[s] = streams_[s];
     for (auto& voice : voices_) voice = std::make_unique<OrbexVoice>();
     for (auto& voice : voices_)

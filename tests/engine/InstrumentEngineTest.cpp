@@ -58,11 +58,27 @@ TEST_F(InstrumentEngineTest, NoteStartsAtItsSampleOffset) {
   EXPECT_NE(left[104], 0.0f);
 }
 
-TEST_F(InstrumentEngineTest, QueueKeepsAtMost256EventsOfABlock) {
-  for (int32_t i = 0; i < 300; ++i) h->noteOn(i % 128, 1 + i % 126, i);
-  EXPECT_EQ(h->instrument().queuedEvents(), 256);
+// A dense block: more note-ons than may be queued, then more note-offs than the room left.
+// Note-ons are refused first; every note-off is handled, so no voice is left held.
+TEST_F(InstrumentEngineTest, NoteOffsSurviveAFullQueue) {
+  constexpr int32_t kCapacity = InstrumentEngine::kQueueCapacity;
+  constexpr int32_t kRoomAfterNoteOns = kCapacity - InstrumentEngine::kNoteOnLimit;
+  constexpr int32_t kOffs = 2 * kRoomAfterNoteOns;  // half of them displace note-ons
+  constexpr int32_t kOnsQueued = InstrumentEngine::kNoteOnLimit - 1;  // beside the controller
+  h->controller(1, 64, 0);
+  for (int32_t i = 0; i < kCapacity; ++i) h->noteOn(i % 128, 100, i % 500);
+  EXPECT_EQ(h->instrument().queuedEvents(), InstrumentEngine::kNoteOnLimit);
+  for (int32_t i = 0; i < kOffs; ++i) h->noteOff(i % 128, 500);
+  EXPECT_EQ(h->instrument().queuedEvents(), kCapacity);
+  h->noteOn(60, 100, 511);
+  h->controller(1, 0, 511);
+  EXPECT_EQ(h->instrument().queuedEvents(), kCapacity) << "a full queue refuses the rest";
   block(512);
-  EXPECT_EQ(takeCalls().size(), 256u);
+  int32_t ons = 0, offs = 0;
+  for (const auto& call : takeCalls()) (call.on ? ons : offs) += 1;
+  EXPECT_EQ(offs, kOffs) << "every note-off reached the instrument";
+  EXPECT_EQ(ons, kOnsQueued - (kOffs - kRoomAfterNoteOns)) << "the latest note-ons made room";
+  EXPECT_EQ(h->pool().heldCount(), 0);
 }
 
 TEST_F(InstrumentEngineTest, OffsetsPastTheBlockAreHandledAtItsEnd) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -36,22 +37,68 @@ TEST(SpinLock, OneHolderAtATime) {
   EXPECT_TRUE(lock.acquire(nullptr, SpinLock::Sleeps::Short));
 }
 
-TEST(SpinLock, AcquireGivesUpAfterThirtyAttemptsAndLeavesTheCounter) {
+// A waiter sleeps 1 ms at a time and gives up when the time of the design's 30 attempts at
+// their shortest has passed; a clock that never moves cannot hold it longer either.
+TEST(SpinLock, AcquireGivesUpAfterTheDesignsWaitAndLeavesTheCounter) {
   for (auto sleeps : {SpinLock::Sleeps::Long, SpinLock::Sleeps::Short}) {
+    const uint32_t budget = sleeps == SpinLock::Sleeps::Long ? 29 * 50 : 29 * 25;
+    ASSERT_EQ(SpinLock::waitBudgetMilliseconds(sleeps), budget);
     SpinLock lock;
     ASSERT_TRUE(lock.tryAcquire());
     SleepRecorder clock;
     EXPECT_FALSE(lock.acquire(&clock, sleeps));
-    EXPECT_EQ(clock.sleeps.size(), 29u) << "30 attempts, with a sleep between two";
-    const uint32_t lo = sleeps == SpinLock::Sleeps::Long ? 50 : 25;
-    const uint32_t hi = sleeps == SpinLock::Sleeps::Long ? 100 : 49;
-    for (uint32_t ms : clock.sleeps) {
-      EXPECT_GE(ms, lo);
-      EXPECT_LE(ms, hi);
-    }
+    EXPECT_EQ(clock.now - 12345, budget);
+    for (uint32_t ms : clock.sleeps) EXPECT_EQ(ms, 1u);
     lock.release();
     EXPECT_TRUE(lock.tryAcquire()) << "the failed waits left the counter as they found it";
   }
+}
+
+// Real time: a holder on another thread keeps the lock; the wait ends within its bound (with
+// slack for a loaded machine), and a holder that lets go is followed within a few steps, not a
+// long sleep later.
+TEST(SpinLock, AWaitNeverOutlastsItsBound) {
+  struct RealClock : EngineClock {
+    uint32_t milliseconds() override {
+      return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count());
+    }
+    void sleepMilliseconds(uint32_t ms) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+  } clock;
+  SpinLock lock;
+  std::atomic<bool> held{false}, letGo{false};
+  std::thread holder([&] {
+    while (!lock.tryAcquire()) {
+    }
+    held = true;
+    while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.release();
+  });
+  while (!held) std::this_thread::yield();
+  const auto waitMs = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const bool got = lock.acquire(&clock, SpinLock::Sleeps::Short);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::make_pair(got, ms);
+  };
+  const auto [gotWhileHeld, waited] = waitMs();
+  EXPECT_FALSE(gotWhileHeld);
+  EXPECT_LE(waited, SpinLock::waitBudgetMilliseconds(SpinLock::Sleeps::Short) + 250.0);
+
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    letGo = true;
+  });
+  const auto [got, followed] = waitMs();
+  EXPECT_TRUE(got);
+  EXPECT_LT(followed, 20.0 + 40.0) << "no 50..100 ms sleep between attempts";
+  release.join();
+  holder.join();
+  lock.release();
 }
 
 TEST(SpinLock, AcquireSucceedsOnceTheHolderLetsGo) {

@@ -2,25 +2,16 @@
 
 #include <vector>
 
-#include "engine/voice/EngineClock.h"
 #include "engine/voice/InstrumentEngine.h"
 #include "engine/voice/VoicePool.h"
 
 namespace {
 
-class StepClock : public EngineClock {
- public:
-  uint32_t milliseconds() override { return now; }
-  void sleepMilliseconds(uint32_t ms) override { now += ms; }
-  uint32_t now = 5000;
-};
-
 class VoicePoolTest : public ::testing::Test {
  protected:
-  // Allocates a note for instrument 0 one millisecond after the previous event.
+  // Allocates a note for instrument 0 (all at the owner's sample time: arrival orders them).
   int32_t press(int32_t note, int32_t limit = 24, bool* stolenOut = nullptr,
                 InstrumentEngine* owner = nullptr, int32_t instrument = 0) {
-    ++clock.now;
     bool stolen = false;
     const int32_t slot =
         pool.allocate(instrument, owner ? owner : &engine, limit, NoteEvent{note, 100}, stolen);
@@ -28,7 +19,6 @@ class VoicePoolTest : public ::testing::Test {
     return slot;
   }
   int32_t lift(int32_t note, int32_t instrument = 0) {
-    ++clock.now;
     return pool.release(instrument, NoteEvent{note, 64});
   }
   std::vector<int32_t> notes() const {
@@ -37,8 +27,13 @@ class VoicePoolTest : public ::testing::Test {
     return out;
   }
 
-  StepClock clock;
-  VoicePool pool{24, &clock};
+  // Moves an owner's sample clock on: a block rendered without a plug-in renders nothing.
+  static void advance(InstrumentEngine& owner, int32_t samples) {
+    std::vector<float> out(static_cast<size_t>(samples));
+    owner.processBlock(out.data(), out.data(), samples);
+  }
+
+  VoicePool pool{24};
   InstrumentEngine engine;
   InstrumentEngine other;
 };
@@ -92,20 +87,31 @@ TEST_F(VoicePoolTest, StealingPrefersReleasedThenSameNoteThenOldest) {
   }
 }
 
-TEST_F(VoicePoolTest, EqualTimesGiveTheLowestSlot) {
-  for (int32_t n = 0; n < 4; ++n) {
-    bool stolen;
-    pool.allocate(0, &engine, 4, NoteEvent{60 + n, 100}, stolen);  // all at the same time
-  }
+// A chord: every note at one sample. The notes beyond the limit each take the oldest voice in
+// turn (arrival order), never the one a note of the same chord has just taken.
+TEST_F(VoicePoolTest, EqualSampleTimesGoByArrival) {
+  for (int32_t n = 0; n < 4; ++n) ASSERT_EQ(press(60 + n, 4), n);
   EXPECT_EQ(press(90, 4), 0);
+  EXPECT_EQ(press(91, 4), 1);
+  EXPECT_EQ(press(92, 4), 2);
+  EXPECT_EQ(press(93, 4), 3);
+  EXPECT_EQ(press(94, 4), 0) << "then the first of the newest four";
 }
 
-TEST_F(VoicePoolTest, AgesSurviveTheClockWrapping) {
-  clock.now = 0xFFFFFFF0u;
-  press(60, 2);      // just before the wrap
-  clock.now = 0x10;  // after it
-  press(61, 2);
-  EXPECT_EQ(press(62, 2), 0) << "the note from before the wrap is the oldest";
+// Ages are samples of each owner's clock: a note another instrument started at an earlier sample
+// is older than one that arrived before it but at a later sample.
+TEST_F(VoicePoolTest, AgesCountInTheOwnersSamples) {
+  advance(engine, 512);
+  advance(other, 100);
+  ASSERT_EQ(press(60, 24, nullptr, &engine, 0), 0);  // sample 512
+  ASSERT_EQ(press(61, 24, nullptr, &other, 1), 1);   // sample 100, arrived later
+  advance(engine, 512);
+  advance(other, 2000);
+  for (int32_t n = 0; n < 22; ++n) ASSERT_GE(press(70 + n, 24, nullptr, &engine, 0), 0);
+  // The pool is full and instrument 2 holds nothing: any instrument's oldest held voice goes.
+  bool stolen = false;
+  EXPECT_EQ(pool.allocate(2, &engine, 24, NoteEvent{100, 100}, stolen), 1);
+  EXPECT_TRUE(stolen);
 }
 
 TEST_F(VoicePoolTest, LoweredPolyphonyTrimsReleasedFirstOldestFirst) {

@@ -199,29 +199,34 @@ TEST_F(Chunks, AChunkHandedBackFromThePluginsOwnBufferLoads) {
   }
 }
 
-// A record that no module takes ends the load: the modules before it are loaded, the rest are
-// at their defaults, and the message waits for the next idle.
-TEST_F(Chunks, AForeignRecordStopsTheProgramLoadWithAMessageAtTheNextIdle) {
-  Instance a, b, fresh;
+// A record that no module takes ends the load. In place of a group's record it leaves groups
+// without theirs: the chunk is refused and changes nothing. After the complete set the load
+// takes every group and stops there. Either way the message waits for the next idle.
+TEST_F(Chunks, AForeignRecordIsNamedAtTheNextIdleAndRefusesAnIncompleteChunk) {
+  Instance a, b;
   programtest::shapeSound(a.object(), 0);
   programtest::shapeSound(b.object(), 1);
-  std::vector<uint8_t> chunk = a.programChunk();
-  const std::vector<size_t> offsets = recordOffsets(chunk);
+  const std::vector<uint8_t> good = a.programChunk();
+  std::vector<uint8_t> inPlace = good;
   constexpr size_t kForeign = 4;  // group 6: the chorus's first LFO, order 3
-  putWordAt(chunk, offsets[kForeign], typeTag("ABCD"));
-  EXPECT_EQ(b.vst().setChunk(chunk, true), static_cast<VstIntPtr>(chunk.size()));
-
-  const std::vector<uint8_t> loaded = b.programChunk();
-  const std::vector<uint8_t> defaults = fresh.programChunk();
-  ASSERT_EQ(loaded.size(), defaults.size());
-  EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + offsets[kForeign], chunk.begin()));
-  EXPECT_TRUE(std::equal(loaded.begin() + offsets[kForeign], loaded.end(),
-                         defaults.begin() + offsets[kForeign]));
-
+  putWordAt(inPlace, recordOffsets(good)[kForeign], typeTag("ABCD"));
+  const std::vector<uint8_t> before = b.programChunk();
+  EXPECT_EQ(b.vst().setChunk(inPlace, true), 0);
+  EXPECT_EQ(b.programChunk(), before);
   EXPECT_TRUE(boxes.boxes.empty());
   b.object().idle();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0], "Instrument Load Error|format mismatch ABCD Order 3");
+
+  std::vector<uint8_t> after = good;
+  const std::vector<uint8_t> foreign = header(typeTag("ABCD"), 12, 7);
+  after.insert(after.end(), foreign.begin(), foreign.end());
+  EXPECT_EQ(b.vst().setChunk(after, true), static_cast<VstIntPtr>(after.size()));
+  EXPECT_EQ(b.programChunk(), good);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  b.object().idle();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1], "Instrument Load Error|format mismatch ABCD Order 7");
 }
 
 TEST_F(Chunks, AMalformedProgramChunkIsRefusedAndChangesNothing) {
@@ -255,6 +260,53 @@ TEST_F(Chunks, AMalformedProgramChunkIsRefusedAndChangesNothing) {
   }
   b.object().idle();
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A chunk must carry every record of its format, within the format's size: a truncated, an
+// all-zero and an oversized chunk (program and bank) are failed loads that change nothing, down
+// to the rendered samples; the chunk they were made from still restores.
+TEST_F(Chunks, TruncatedEmptyAndOversizedChunksChangeNothing) {
+  Instance source;
+  programtest::shapeSound(source.object(), 2);
+  for (bool isPreset : {true, false}) {
+    const std::vector<uint8_t> good = isPreset ? source.programChunk() : source.bankChunk();
+    const std::vector<size_t> offsets = recordOffsets(good);
+    const size_t limit =
+        isPreset ? ProgramChunks::kMaxProgramChunkSize : ProgramChunks::kBankAreaSize;
+    struct Case {
+      const char* name;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"truncated after a record", {good.begin(), good.begin() + offsets[offsets.size() - 1]}},
+        {"all zero", std::vector<uint8_t>(good.size(), 0)},
+        {"one zero word", std::vector<uint8_t>(4, 0)},
+        {"oversized", good},
+    };
+    cases.back().bytes.resize(limit + 4, 0);  // the walk would end at the first zero word
+    if (!isPreset) {  // the program inside the bank cut after its first records
+      std::vector<uint8_t> cut = good;
+      const size_t program = offsets.back();
+      const std::vector<uint8_t> inner(good.begin() + static_cast<std::ptrdiff_t>(program) + 12,
+                                       good.end());
+      const size_t innerCut = recordOffsets(inner)[3];
+      cut.resize(program + 12 + innerCut);
+      putWordAt(cut, program + 4, static_cast<uint32_t>(innerCut + 12));
+      cases.push_back({"truncated program record", cut});
+    }
+    for (const Case& c : cases) {
+      Instance target, twin;
+      programtest::shapeSound(target.object(), 1);
+      programtest::shapeSound(twin.object(), 1);
+      EXPECT_EQ(target.vst().setChunk(c.bytes, isPreset), 0) << c.name << " " << isPreset;
+      target.object().idle();
+      EXPECT_TRUE(programtest::sameAudio(target.chord(), twin.chord()))
+          << c.name << " " << isPreset;
+    }
+    Instance restored;
+    ASSERT_EQ(restored.vst().setChunk(good, isPreset), static_cast<VstIntPtr>(good.size()));
+    EXPECT_EQ(restored.programChunk(), source.programChunk()) << isPreset;
+  }
 }
 
 TEST_F(Chunks, ALoadThatCannotTakeTheRenderLockFailsCleanly) {
@@ -304,15 +356,31 @@ TEST_F(BankChunks, AMidiRecordIsSkippedSilently) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(BankChunks, AnUnknownTagIsShownAtOnceAndTheRestOfTheBankIgnored) {
+// An unknown tag ends the bank's load: before the program record the bank lacks it and is
+// refused whole; the message is shown at the next idle, never inside setChunk.
+TEST_F(BankChunks, AnUnknownTagIsShownAtTheNextIdle) {
+  const std::vector<uint8_t> before = b.programChunk();
+  const int32_t velCurve = b.object().globalSettings().value(0, GlobalSettings::kVelCurve);
   const std::vector<uint8_t> bank = withRecordBeforeProgram(typeTag("ABCD"), 2);
-  b.vst().setChunk(bank, false);
+  EXPECT_EQ(b.vst().setChunk(bank, false), 0);
+  EXPECT_TRUE(boxes.boxes.empty()) << "no box inside the host's setChunk";
+  EXPECT_EQ(b.programChunk(), before);
+  EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kVelCurve), velCurve);
+  b.object().idle();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0], "Bank Load Error|format mismatch ABCD Order 2 Size 16");
-  // The settings before it are loaded; the program after it is not (the modules are at their
-  // defaults, as the restore begins by resetting them).
-  EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kVelCurve), 7);
-  EXPECT_EQ(b.programChunk(), fresh.programChunk());
+  b.object().idle();
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "shown once";
+
+  std::vector<uint8_t> trailing = a.bankChunk();  // after the complete set: loads, then named
+  const std::vector<uint8_t> foreign = header(typeTag("ABCD"), 12, 5);
+  trailing.insert(trailing.end(), foreign.begin(), foreign.end());
+  EXPECT_EQ(b.vst().setChunk(trailing, false), static_cast<VstIntPtr>(trailing.size()));
+  EXPECT_EQ(b.programChunk(), a.programChunk());
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  b.object().idle();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1], "Bank Load Error|format mismatch ABCD Order 5 Size 12");
 }
 
 TEST_F(BankChunks, RestoringABankKeepsTheOutputCounts) {
@@ -349,6 +417,8 @@ TEST_F(BankChunks, AMalformedBankIsRefusedBeforeAnythingIsReset) {
     EXPECT_EQ(b.programChunk(), before);
     EXPECT_EQ(b.object().globalSettings().value(0, GlobalSettings::kVelCurve), velCurve);
   }
+  EXPECT_TRUE(boxes.boxes.empty());
+  b.object().idle();
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0],
             "Bank Load Error|format mismatch PROG Order 0 Size " + std::to_string(programSize + 4));

@@ -5,9 +5,10 @@
 // entry). Built with ThreadSanitizer this is the race test; in any build the output must stay
 // finite and bounded.
 //
-// The manual clock turns the parameter lock's 50..100 ms waits into yields: a write still tries
-// the lock 30 times and goes ahead without it when the audio thread holds it throughout, but
-// the writer makes thousands of writes a second instead of a few dozen.
+// The manual clock turns the parameter lock's 1 ms waiting steps (and those of a block waiting
+// for its fade) into yields: a write still waits for the lock as long as its bound allows and
+// goes ahead without it when the audio thread holds it throughout, but the writer makes
+// thousands of writes a second.
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,9 @@ struct RenderReport {
 // Two notes a block, the oldest keys let go once more than 16 are down, and every 16th block a
 // burst of twelve more, so a full pool steals held and released voices alike. The host's
 // transport plays, and its tempo changes every 64 blocks (the audio cycle then re-times every
-// module).
-RenderReport renderUntil(testsupport::PluginRig& rig, std::chrono::steady_clock::time_point end) {
+// module). The pool is read between blocks only when no other thread frees voices (countVoices).
+RenderReport renderUntil(testsupport::PluginRig& rig, std::chrono::steady_clock::time_point end,
+                         bool countVoices = true) {
   RenderReport report;
   VstPlugin& plugin = rig.plugin();
   HostTime& time = rig.host().time;
@@ -102,7 +104,7 @@ RenderReport renderUntil(testsupport::PluginRig& rig, std::chrono::steady_clock:
           report.peak = std::max(report.peak, std::fabs(out[i]));
       }
     }
-    report.mostVoices = std::max(report.mostVoices, pool.activeCount());
+    if (countVoices) report.mostVoices = std::max(report.mostVoices, pool.activeCount());
     ++report.blocks;
   }
   return report;
@@ -162,6 +164,35 @@ TEST_F(TwoThreadStress, TwentyFourVoicesRenderWhileHostParametersChange) {
   std::printf("[ stress   ] %lld blocks, %lld notes, peak %.3f; %lld parameter writes\n",
               static_cast<long long>(report.blocks), static_cast<long long>(report.notesStarted),
               report.peak, static_cast<long long>(writes));
+}
+
+// Program changes while 24 voices sound: each load asks the audio thread to fade the voices,
+// waits for it, holds the cycle off, frees the voices and reads the records, again and again.
+TEST_F(TwoThreadStress, ProgramChangesWhileVoicesSound) {
+  VstPlugin& plugin = rig.plugin();
+  const std::vector<uint8_t> first = plugin.getChunk(true);
+  plugin.setParameter(kAmpSustainEntry, 0.3f);
+  const std::vector<uint8_t> second = plugin.getChunk(true);
+  std::atomic<bool> rendering{true};
+  RenderReport report;
+  const auto end = std::chrono::steady_clock::now() + kPolyphonyRenderTime;
+  std::thread audio([&] {
+    report = renderUntil(rig, end, false);  // the loads free voices between blocks
+    rendering.store(false);
+  });
+  int64_t loads = 0, refused = 0;
+  for (; rendering.load(); ++loads) {
+    const std::vector<uint8_t>& chunk = loads % 2 ? second : first;
+    if (plugin.setChunk(chunk, true) != static_cast<VstIntPtr>(chunk.size())) ++refused;
+  }
+  audio.join();
+
+  EXPECT_EQ(report.nonFiniteSamples, 0);
+  EXPECT_LT(report.peak, kOutputBound);
+  EXPECT_EQ(refused, 0);
+  EXPECT_GT(loads, 10);
+  EXPECT_GT(report.blocks, 20);
+  EXPECT_FALSE(synth->isBlocked());
 }
 
 // "Voices" jumping between "mono", "2" and "all" and "LFO 1 Mono" switching while keys overlap,
