@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 DESTDIR     ?= $(HOME)/.vst
 
-.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format
+.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format skin
 
 all: build
 
@@ -47,6 +47,12 @@ install: build
 	@cp "$(BUILD)/Orbex.so" "$(DESTDIR)/"
 	@cp -r "$(BUILD)/OrbexFx/DemoFx" "$(DESTDIR)/OrbexFx/"
 	@echo "installed Orbex.so and its factory programs (OrbexFx/DemoFx) into $(DESTDIR)"
+
+# Draws the editor's skin pictures into resources/ (committed; the build only embeds them).
+skin: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target orbex-skin
+	@$(BUILD)/tools/orbex-skin resources
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

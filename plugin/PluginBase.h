@@ -349,6 +349,9 @@ class PluginBase : public AudioEffectX,
   float* paramStream(int32_t index) { return paramStreams_[index]; }
   const std::string& presetPath(int32_t instrument) const;
   const std::string& libraryFolder() const { return libraryFolder_; }
+  // The preset folders (banks) and preset files (programs) as the editor's menus list them.
+  const PresetFileList& presetFolderList() const { return bankList_; }
+  const PresetFileList& presetProgramList() const { return programList_; }
 
   bool isOpen() const { return opened_.load(); }
   bool isReady() const { return ready_.load(); }
