@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int32_t kItemPadding = 4;    // layout pixels above and below the text
-constexpr int32_t kCheckColumn = 14;   // room for the check mark left of the text
+constexpr int32_t kItemPadding = 4;   // layout pixels above and below the text
+constexpr int32_t kCheckColumn = 14;  // room for the check mark left of the text
 constexpr int32_t kRightMargin = 8;
 constexpr int32_t kGrabAttempts = 20;  // a fresh window may not be viewable at once
 constexpr int kGrabRetryMilliseconds = 5;
@@ -50,25 +50,24 @@ X11PopupList::X11PopupList(Display* display, const PopupMenuRequest& request, in
     : display_(display), request_(request), scale_(scale), highlighted_(request.current) {
   itemHeight_ = static_cast<int32_t>(std::ceil(fontPixelHeight(request.fontId))) + kItemPadding;
   const int32_t anchorWidth = static_cast<int32_t>((anchorRight - anchorLeft) / scale);
-  columnWidth_ =
-      std::max(kCheckColumn + widestItem(request, scale) + kRightMargin, anchorWidth);
+  columnWidth_ = std::max(kCheckColumn + widestItem(request, scale) + kRightMargin, anchorWidth);
 
   const int screen = DefaultScreen(display_);
-  const PopupGeometry placed = placePopup(
-      itemCount(), toDevice(itemHeight_, scale), toDevice(columnWidth_, scale),
-      {anchorLeft, anchorTop, anchorRight, anchorBottom}, DisplayWidth(display_, screen),
-      DisplayHeight(display_, screen));
+  const PopupGeometry placed =
+      placePopup(itemCount(), toDevice(itemHeight_, scale), toDevice(columnWidth_, scale),
+                 {anchorLeft, anchorTop, anchorRight, anchorBottom}, DisplayWidth(display_, screen),
+                 DisplayHeight(display_, screen));
   rows_ = placed.rows;
 
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.save_under = True;
-  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask | KeyPressMask;
   window_ = XCreateWindow(display_, RootWindow(display_, screen), placed.x, placed.y,
                           static_cast<unsigned>(std::max(placed.width, 1)),
-                          static_cast<unsigned>(std::max(placed.height, 1)), 0,
-                          CopyFromParent, InputOutput, CopyFromParent,
+                          static_cast<unsigned>(std::max(placed.height, 1)), 0, CopyFromParent,
+                          InputOutput, CopyFromParent,
                           CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
   surface_ = cairo_xlib_surface_create(display_, window_, DefaultVisual(display_, screen),
                                        std::max(placed.width, 1), std::max(placed.height, 1));
@@ -89,10 +88,9 @@ X11PopupList::~X11PopupList() {
 void X11PopupList::grabInput() {
   constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
   for (int attempt = 0; attempt < kGrabAttempts && !grabbed_; ++attempt) {
-    grabbed_ = XGrabPointer(display_, window_, False, kPointerEvents, GrabModeAsync,
-                            GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-    if (!grabbed_)
-      std::this_thread::sleep_for(std::chrono::milliseconds(kGrabRetryMilliseconds));
+    grabbed_ = XGrabPointer(display_, window_, False, kPointerEvents, GrabModeAsync, GrabModeAsync,
+                            None, None, CurrentTime) == GrabSuccess;
+    if (!grabbed_) std::this_thread::sleep_for(std::chrono::milliseconds(kGrabRetryMilliseconds));
   }
   // Without the grab a click outside would never reach the list, and it could not close.
   if (!grabbed_) {
@@ -187,8 +185,7 @@ void X11PopupList::paint() {
       }
       CRect text = cell;
       text.left += kCheckColumn;
-      canvas.drawText(request_.items[item], text, kLeftText, request_.fontId,
-                      request_.fontColour);
+      canvas.drawText(request_.items[item], text, kLeftText, request_.fontId, request_.fontColour);
     }
     canvas.frameRect(whole, kListBorder);
   }

@@ -18,9 +18,8 @@
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | LeaveWindowMask | KeyPressMask |
-                            KeyReleaseMask | StructureNotifyMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
 constexpr uint32_t kDefaultDoubleClickMilliseconds = 400;
 constexpr float kWheelStep = 1.0f;
 
@@ -68,8 +67,7 @@ X11Window::X11Window(CFrame& frame, void* parent, int32_t width, int32_t height,
   attributes.bit_gravity = NorthWestGravity;
   window_ = XCreateWindow(display_, parentWindow, 0, 0, static_cast<unsigned>(deviceWidth_),
                           static_cast<unsigned>(deviceHeight_), 0, CopyFromParent, InputOutput,
-                          CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity,
-                          &attributes);
+                          CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &attributes);
   copyContext_ = XCreateGC(display_, window_, 0, nullptr);
   makeBackBuffer();
   XMapWindow(display_, window_);
