@@ -197,10 +197,11 @@ void X11Window::processEvents() {
 void X11Window::dispatch(XEvent& event) {
   switch (event.type) {
     case Expose: {
-      const CPoint from = toLayout(event.xexpose.x, event.xexpose.y);
-      const CPoint to = toLayout(event.xexpose.x + event.xexpose.width + 1,
-                                 event.xexpose.y + event.xexpose.height + 1);
-      invalidate(CRect(from.x, from.y, to.x, to.y));
+      const XExposeEvent& exposed = event.xexpose;
+      invalidate(CRect(static_cast<int32_t>(std::floor(exposed.x / scale_)),
+                       static_cast<int32_t>(std::floor(exposed.y / scale_)),
+                       static_cast<int32_t>(std::ceil((exposed.x + exposed.width) / scale_)),
+                       static_cast<int32_t>(std::ceil((exposed.y + exposed.height) / scale_))));
       break;
     }
     case ButtonPress: {
@@ -218,8 +219,10 @@ void X11Window::dispatch(XEvent& event) {
     }
     case MotionNotify: {
       // Only the last of a run of motion events matters.
-      while (XCheckTypedWindowEvent(display_, window_, MotionNotify, &event)) {
-      }
+      XEvent next;
+      while (XPending(display_) > 0 && XPeekEvent(display_, &next) == 1 &&
+             next.type == MotionNotify && next.xany.window == window_)
+        XNextEvent(display_, &event);
       const XMotionEvent& motion = event.xmotion;
       constexpr unsigned kAnyButton = Button1Mask | Button2Mask | Button3Mask;
       if (!frame_.inMouseLoop() && !(motion.state & kAnyButton))

@@ -58,7 +58,9 @@ TEST_F(EditorSnapshotRequest, DrawsEachPageAtEachZoomIntoABufferLargeEnough) {
       })) << "a picture of one colour";
       pixels.resize(size);
       if (zoom == 100 && page == 0) firstPage = pixels;
-      if (zoom == 100 && page == 1) EXPECT_NE(pixels, firstPage);
+      if (zoom == 100 && page == 1) {
+        EXPECT_NE(pixels, firstPage);
+      }
     }
   }
 }

@@ -1,9 +1,13 @@
 // Opening and closing the editor in a real window again and again leaves nothing behind on the
 // X server or in memory, and an editor without a display or with a bad parent window is an
 // editor that shows nothing, never a crash.
-#include <X11/extensions/XRes.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+// After GoogleTest, whose names Xlib's macros would replace; Xlib before the X-Resource header,
+// which uses its types.
+#include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 #include <cstdlib>
 #include <fstream>
