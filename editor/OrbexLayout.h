@@ -77,6 +77,9 @@ constexpr int32_t kKnobFrameSize = 25;
 constexpr int32_t kKnobStripColumns = 5;
 constexpr int32_t kKnobStripRows = 11;
 constexpr double kKnobRangeDegrees = 330.0;
+// Value 0 points here (degrees clockwise from the top: seven o'clock), 1 at six o'clock, as
+// the knob's circular movement reads the pointer.
+constexpr double kKnobStartDegrees = -150.0;
 constexpr int32_t kKnobStyleCount = 4;
 
 // The value spinner's parts, relative to its top left corner (62 x 15).

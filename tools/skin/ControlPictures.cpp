@@ -36,8 +36,8 @@ void drawKnobFrame(SkinPainter& painter, double left, double top, double value) 
   cairo_set_source(cr, cap);
   cairo_fill(cr);
 
-  // Angle 0 points up; the range runs clockwise from -165 to +165 degrees.
-  const double degrees = -kKnobRangeDegrees / 2 + value * kKnobRangeDegrees;
+  // Angle 0 points up; the range runs clockwise from the start angle.
+  const double degrees = kKnobStartDegrees + value * kKnobRangeDegrees;
   const double angle = (degrees - 90.0) * M_PI / 180.0;
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, 2.0);

@@ -42,7 +42,7 @@ void drawKnobScale(SkinPainter& painter, const LayoutRow& row) {
   const double radius = kKnobFrameSize / 2.0 + kKnobScaleMargin - 1.2;
   const Rgb& colour = palette::kKnobStyle[row.knobStyle % kKnobStyleCount];
   auto angleAt = [](double position) {
-    return (-kKnobRangeDegrees / 2 + position * kKnobRangeDegrees - 90.0) * M_PI / 180.0;
+    return (kKnobStartDegrees + position * kKnobRangeDegrees - 90.0) * M_PI / 180.0;
   };
   auto dot = [&](double position, double size) {
     const double a = angleAt(position);
