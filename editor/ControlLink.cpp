@@ -39,7 +39,8 @@ void ControlLink::attachControl(MultiValueControl* control) {
   control_ = control;
   if (!control_) return;
   // The plug-in's normalized default is that of the definition read into info_.
-  if (plugin_ && paramIndex_ >= 0) control_->setDefaultValue(plugin_->getParameterDefault(paramIndex_));
+  if (plugin_ && paramIndex_ >= 0)
+    control_->setDefaultValue(plugin_->getParameterDefault(paramIndex_));
   updateDisplay(plugin_ && paramIndex_ >= 0 ? plugin_->getParameter(paramIndex_) : 0.0f);
   if (container_) container_->addView(control_);
 }
@@ -118,8 +119,9 @@ void ControlLink::fillMenu() {
   const size_t length = std::strlen(items);
   for (int32_t k = 0; k <= info_.max - info_.min; ++k) {
     const size_t start = static_cast<size_t>(k) * static_cast<size_t>(width);
-    std::string item = start < length ? std::string(items + start, std::min<size_t>(width, length - start))
-                                      : std::string();
+    std::string item = start < length
+                           ? std::string(items + start, std::min<size_t>(width, length - start))
+                           : std::string();
     item.erase(item.find_last_not_of(' ') + 1);
     menu_->addEntry(item.c_str());
   }

@@ -48,7 +48,9 @@ EditorBase::~EditorBase() {
   waitForIdleDrain();
 }
 
-int32_t EditorBase::clampTag(int32_t tag) { return std::clamp(tag, 0, kMaxTags - 1); }
+int32_t EditorBase::clampTag(int32_t tag) {
+  return std::clamp(tag, 0, kMaxTags - 1);
+}
 
 int32_t EditorBase::clampToTagCount(int32_t tag) const {
   return std::clamp(tag, 0, std::max(tagCount_ - 1, 0));
@@ -137,8 +139,8 @@ void EditorBase::postUpdate() {
 }
 
 bool EditorBase::onKeyDown(VstKeyCode& key) {
-  if (plugin_ && plugin_->command(kKeyDownCommand, key.character, key.modifier * 256 + key.virt,
-                                  nullptr))
+  if (plugin_ &&
+      plugin_->command(kKeyDownCommand, key.character, key.modifier * 256 + key.virt, nullptr))
     return true;
   return AEffGUIEditor::onKeyDown(key);
 }
@@ -275,7 +277,9 @@ CBitmap* EditorBase::getBitmap(int32_t resourceId) {
   return bitmap;
 }
 
-bool EditorBase::canBuild(PageContainer* page) const { return page && plugin_; }
+bool EditorBase::canBuild(PageContainer* page) const {
+  return page && plugin_;
+}
 
 void EditorBase::addControl(MultiValueControl* control, int32_t tag, PageContainer* page) {
   if (!control) return;
@@ -317,8 +321,8 @@ void EditorBase::bindControl(PageContainer* page, int32_t tag, MultiValueControl
   links_[clampTag(tag)].bind(kGenericLink, control, this, plugin_, page);
 }
 
-void EditorBase::addPageArea(PageContainer* page, int32_t tag, int32_t x, int32_t y,
-                             int32_t width, int32_t height) {
+void EditorBase::addPageArea(PageContainer* page, int32_t tag, int32_t x, int32_t y, int32_t width,
+                             int32_t height) {
   if (!canBuild(page) || width <= 0 || height <= 0) return;
   tag = clampTag(tag);
   auto* area = new CommandButton(CRect::fromSize(x, y, width, height), this, tag, plugin_,
@@ -329,13 +333,12 @@ void EditorBase::addPageArea(PageContainer* page, int32_t tag, int32_t x, int32_
 }
 
 void EditorBase::addCommandButton(PageContainer* page, int32_t tag, int32_t command, int32_t a,
-                                  int32_t b, int32_t x, int32_t y, int32_t width,
-                                  int32_t height) {
+                                  int32_t b, int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!canBuild(page) || width <= 0 || height <= 0) return;
   tag = clampTag(tag);
-  addControl(new CommandButton(CRect::fromSize(x, y, width, height), this, tag, plugin_, command,
-                               a, b),
-             tag, page);
+  addControl(
+      new CommandButton(CRect::fromSize(x, y, width, height), this, tag, plugin_, command, a, b),
+      tag, page);
 }
 
 void EditorBase::addStateSwitch(PageContainer* page, int32_t tag, int32_t x, int32_t y,
@@ -347,9 +350,9 @@ void EditorBase::addStateSwitch(PageContainer* page, int32_t tag, int32_t x, int
   const int32_t states = std::max(info.max - info.min + 1, 1);
   const int32_t height = bitmap->getHeight() / states;
   if (height <= 0) return;
-  addControl(new StateSwitch(CRect::fromSize(x, y, bitmap->getWidth(), height), this, tag, bitmap,
-                             states),
-             tag, page);
+  addControl(
+      new StateSwitch(CRect::fromSize(x, y, bitmap->getWidth(), height), this, tag, bitmap, states),
+      tag, page);
   tagViews_[tag].type = kSwitchView;
 }
 
@@ -368,10 +371,9 @@ void EditorBase::addPresetMenu(PageContainer* page, int32_t tag, CBitmap* bitmap
                                int32_t y, bool folders) {
   if (!canBuild(page) || !bitmap || !bitmap->isLoaded()) return;
   tag = clampTag(tag);
-  const PresetFileList& list =
-      folders ? plugin_->presetFolderList() : plugin_->presetProgramList();
-  auto* menu = new PresetMenu(CRect::fromSize(x, y, bitmap->getWidth(), bitmap->getHeight()),
-                              this, tag, bitmap, &list);
+  const PresetFileList& list = folders ? plugin_->presetFolderList() : plugin_->presetProgramList();
+  auto* menu = new PresetMenu(CRect::fromSize(x, y, bitmap->getWidth(), bitmap->getHeight()), this,
+                              tag, bitmap, &list);
   menu->setFont(kFontNormal);
   menu->setFontColor(textColour_);
   tagViews_[tag].type = kPresetMenuView;
@@ -385,9 +387,8 @@ void EditorBase::addGridLink(PageContainer* page, int32_t tag, int32_t x, int32_
   tag = clampTag(tag);
   ControlLink& link = links_[tag];
   link.init(tag, this, plugin_, page);
-  auto* grid =
-      new GridSelector(CRect::fromSize(x, y, bitmap->getWidth(), bitmap->getHeight() / 2), &link,
-                       tag, columns, rows, true, bitmap, false);
+  auto* grid = new GridSelector(CRect::fromSize(x, y, bitmap->getWidth(), bitmap->getHeight() / 2),
+                                &link, tag, columns, rows, true, bitmap, false);
   link.bind(kGridLink, grid, this, plugin_, page);
 }
 
@@ -397,8 +398,8 @@ void EditorBase::addListMenu(PageContainer* page, const CColor& colour, CBitmap*
   tag = clampTag(tag);
   ControlLink& link = links_[tag];
   link.init(tag, this, plugin_, page);
-  auto* menu = new ParamMenu(CRect::fromSize(x, y, bitmap->getWidth(), bitmap->getHeight()),
-                             &link, tag, true, bitmap, nullptr, COptionMenu::kCheckStyle);
+  auto* menu = new ParamMenu(CRect::fromSize(x, y, bitmap->getWidth(), bitmap->getHeight()), &link,
+                             tag, true, bitmap, nullptr, COptionMenu::kCheckStyle);
   menu->setFont(kFontSmall);
   menu->setFontColor(colour);
   link.bindMenu(menu);
@@ -419,10 +420,9 @@ void EditorBase::addNumericLink(PageContainer* page, int32_t tag, int32_t x, int
 }
 
 void EditorBase::addFileButton(PageContainer* page, int32_t tag, const char* title,
-                               const char* typeText, const char* pattern,
-                               const char* registryName, int32_t mode, int32_t x, int32_t y,
-                               int32_t width, int32_t height, const char* extraPattern1,
-                               const char* extraPattern2) {
+                               const char* typeText, const char* pattern, const char* registryName,
+                               int32_t mode, int32_t x, int32_t y, int32_t width, int32_t height,
+                               const char* extraPattern1, const char* extraPattern2) {
   if (!canBuild(page) || width <= 0 || height <= 0) return;
   tag = clampTag(tag);
   auto* button = new FileButton(CRect::fromSize(x, y, width, height), this, tag, true);

@@ -71,7 +71,7 @@ class EditorBase : public AEffGUIEditor, public CControlListener, public Paramet
 
   // ---- In the framework's order ----
   virtual void resetTables();
-  void requestFullRefresh() override;           // any thread
+  void requestFullRefresh() override;             // any thread
   void onParameterChanged(int32_t tag) override;  // any thread
   virtual void refreshAll();
   virtual void refreshParameter(int32_t tag);

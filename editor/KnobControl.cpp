@@ -11,8 +11,8 @@ constexpr float kGapJump = 0.7f;
 }  // namespace
 
 KnobControl::KnobControl(const CRect& size, CControlListener* listener, int32_t tag,
-                         CBitmap* filmStrip, int32_t frameCount, float rangeAngle,
-                         float startAngle, bool singleColumn)
+                         CBitmap* filmStrip, int32_t frameCount, float rangeAngle, float startAngle,
+                         bool singleColumn)
     : MultiValueControl(size, listener, tag),
       fullCircle_(rangeAngle >= 359.99f),
       filmStrip_(filmStrip),

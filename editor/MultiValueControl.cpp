@@ -7,7 +7,9 @@
 #include "gui/MouseButtons.h"
 
 namespace {
-float clampUnit(float value) { return std::clamp(value, 0.0f, 1.0f); }
+float clampUnit(float value) {
+  return std::clamp(value, 0.0f, 1.0f);
+}
 }  // namespace
 
 MultiValueControl::MultiValueControl(const CRect& size, CControlListener* listener, int32_t tag,
@@ -36,7 +38,9 @@ float MultiValueControl::getValue() {
   return entry0().pending;
 }
 
-void MultiValueControl::setDefaultValue(float value) { entry0().defaultValue = clampUnit(value); }
+void MultiValueControl::setDefaultValue(float value) {
+  entry0().defaultValue = clampUnit(value);
+}
 
 void MultiValueControl::setTag(int32_t tag) {
   CControl::setTag(tag);
@@ -75,9 +79,13 @@ void MultiValueControl::setEntryDefault(int32_t tag, float value) {
   }
 }
 
-float MultiValueControl::valueFromPoint(const CPoint& /*point*/) { return 0.0f; }
+float MultiValueControl::valueFromPoint(const CPoint& /*point*/) {
+  return 0.0f;
+}
 
-bool MultiValueControl::clickAction(const CPoint& /*point*/) { return false; }
+bool MultiValueControl::clickAction(const CPoint& /*point*/) {
+  return false;
+}
 
 void MultiValueControl::setText(const char* text) {
   if (!(showsText_ || button_)) return;

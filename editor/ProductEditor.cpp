@@ -3,4 +3,6 @@
 #include "editor/OrbexEditor.h"
 #include "plugin/OrbexPlugin.h"
 
-AEffEditor* createProductEditor(OrbexPlugin& plugin) { return new OrbexEditor(&plugin); }
+AEffEditor* createProductEditor(OrbexPlugin& plugin) {
+  return new OrbexEditor(&plugin);
+}

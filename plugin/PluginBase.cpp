@@ -78,6 +78,8 @@ PluginBase::PluginBase(const PluginSetup& setup)
 
 PluginBase::~PluginBase() {
   idleWorker_.stop();
+  // The editor goes while the object is whole: its destructor withdraws from it.
+  setEditor(nullptr);
   discardQueuedMessages(audioQueue_);
   discardQueuedMessages(idleQueue_);
 }
