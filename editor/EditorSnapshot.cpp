@@ -2,29 +2,24 @@
 // host opens it (open, the page, one idle), its pixels copied out, and closed again.
 #include "vst/EditorSnapshot.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "editor/EditorBase.h"
+#include "editor/EditorZoom.h"
 #include "gui/CFrame.h"
 #include "gui/OffscreenWindow.h"
-
-namespace {
-constexpr VstInt32 kZoomPercents[] = {100, 150, 200};
-}  // namespace
 
 bool EditorBase::snapshot(EditorSnapshot& request) {
   if (getFrame() || !plugin()) return false;  // open in the host's window: not now
   if (request.page < 0 || request.page > 1) return false;
-  if (std::find(std::begin(kZoomPercents), std::end(kZoomPercents), request.zoomPercent) ==
-      std::end(kZoomPercents))
-    return false;
+  if (editor_zoom::choiceOf(request.zoomPercent) < 0) return false;
 
   OffscreenWindowSystem offscreen;
   WindowSystem::ScopedOverride use(offscreen);
   if (!open(nullptr)) return false;
   CFrame* openFrame = getFrame();
-  if (request.zoomPercent != 100) openFrame->setZoom(request.zoomPercent / 100.0);
+  // The request's zoom, whatever the editor opened at; the stored choice stays as it is.
+  openFrame->setZoom(editor_zoom::scaleOf(request.zoomPercent));
   if (request.page == 1) togglePage();
   idle();
 

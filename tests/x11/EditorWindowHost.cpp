@@ -104,6 +104,17 @@ bool EditorWindowHost::start(std::string& error) {
   return true;
 }
 
+bool EditorWindowHost::followSizeRequest() {
+  const VstInt32 width = plugin_.host().lastWindowWidth();
+  const VstInt32 height = plugin_.host().lastWindowHeight();
+  if (width <= 0 || height <= 0) return false;
+  width_ = width;
+  height_ = height;
+  XResizeWindow(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+  XSync(display_, False);
+  return true;
+}
+
 bool EditorWindowHost::openEditor() {
   editorOpen_ = plugin_.editOpen(reinterpret_cast<void*>(static_cast<uintptr_t>(window_)));
   return editorOpen_;
@@ -164,6 +175,23 @@ int EditorWindowHost::childWindowCount() const {
   if (!XQueryTree(display_, window_, &root, &parent, &children, &count)) return -1;
   if (children) XFree(children);
   return static_cast<int>(count);
+}
+
+}  // namespace x11test
+
+namespace x11test {
+
+std::pair<int, int> EditorWindowHost::childWindowSize() const {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::pair<int, int> size{0, 0};
+  if (!XQueryTree(display_, window_, &root, &parent, &children, &count)) return size;
+  XWindowAttributes attributes{};
+  if (count > 0 && XGetWindowAttributes(display_, children[0], &attributes))
+    size = {attributes.width, attributes.height};
+  if (children) XFree(children);
+  return size;
 }
 
 }  // namespace x11test

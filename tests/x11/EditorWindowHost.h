@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/lib/VstPlugin.h"
@@ -57,6 +58,10 @@ class EditorWindowHost {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  // The host window takes the size the editor last asked for (audioMasterSizeWindow), as a
+  // host does; false when it asked for none.
+  bool followSizeRequest();
+
   bool openEditor();
   void closeEditor();
   // effEditIdle `times` times, kIdleMilliseconds apart.
@@ -74,6 +79,8 @@ class EditorWindowHost {
   // The pixels the X server shows in the area (device pixels of the host window).
   std::vector<uint32_t> pixels(const EditorArea& area);
   int childWindowCount() const;
+  // Width and height of the editor's window (the host window's child); (0, 0) without one.
+  std::pair<int, int> childWindowSize() const;
 
  private:
   VstPlugin plugin_;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "support/ScratchConfig.h"
+#include "vst/EditorSnapshot.h"
 #include "x11/EditRecords.h"
 #include "x11/EditorWindowHost.h"
 #include "x11/X11TestEnvironment.h"
@@ -25,6 +26,9 @@ constexpr EditorArea kOsc1Wave1Menu{72, 19, 54, 13};
 constexpr EditorArea kSecondPageArea{50, 236, 270, 30};
 // The area of the second page that shows the main page again.
 constexpr EditorArea kMainPageArea{0, 0, 724, 90};
+
+// Page background without a control: a right click there opens the zoom menu.
+constexpr int kBackgroundX = 10, kBackgroundY = 130;
 
 constexpr int kPopupTimeoutMilliseconds = 3000;
 
@@ -201,6 +205,51 @@ TEST_F(EditorWindow, PageAreaShowsTheSecondPageAndTheTopAreaTheMainPageAgain) {
   host.click(kMainPageArea.centreX(), kMainPageArea.centreY());
   parkPointer();
   EXPECT_EQ(host.pixels(whole()), mainPage);
+}
+
+// The zoom menu's "200 %": the editor asks the host for twice its size, shows the skin at that
+// size (as the offscreen snapshot draws it), and the knobs work at their doubled places.
+TEST_F(EditorWindow, AtTwoHundredPercentTheWindowMatchesTheSnapshotAndKnobsStillTurn) {
+  bool shown = false;
+  host.idleWhile([&] {
+    xdotool({"mousemove", host.screenX(kBackgroundX), host.screenY(kBackgroundY), "click", "3"});
+    x11test::PopupWindow popup;
+    shown = x11test::waitForPopup(popup, kPopupTimeoutMilliseconds);
+    if (shown)  // the last of "100 %", "150 %", "200 %"
+      xdotool({"mousemove", std::to_string(popup.x + popup.width / 2),
+               std::to_string(popup.y + popup.height - 4), "click", "1"});
+  });
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(host.followSizeRequest());
+  host.idle(4);
+  EXPECT_EQ(host.width(), 2 * 724);
+  EXPECT_EQ(host.height(), 2 * 266);
+  EXPECT_EQ(host.childWindowSize(), std::make_pair(host.width(), host.height()));
+  const std::vector<uint32_t> shownPixels = host.pixels(whole());
+  ASSERT_FALSE(shownPixels.empty());
+  EXPECT_NE(std::count(shownPixels.begin(), shownPixels.end(), shownPixels.front()),
+            static_cast<std::ptrdiff_t>(shownPixels.size()));
+
+  constexpr double kZoom = 2.0;
+  const VstInt32 cutoff = parameter("Filter Cutoff");
+  ASSERT_EQ(host.plugin().dispatch(effSetEditKnobMode, 0, 2), 1);
+  setFromHost(cutoff, 0.1f);
+  const float start = host.plugin().getParameter(cutoff);
+  const std::string x = host.screenX(kFilterCutoffKnob.centreX(), kZoom);
+  host.idleWhile([&] {
+    xdotool({"mousemove", x, host.screenY(kFilterCutoffKnob.centreY(), kZoom), "mousedown", "1",
+             "sleep", "0.2", "mousemove", x, host.screenY(kFilterCutoffKnob.centreY() - 60, kZoom),
+             "sleep", "0.2", "mouseup", "1"});
+  });
+  // 60 layout pixels are 120 on the screen: a quarter of the range either way.
+  EXPECT_NEAR(host.plugin().getParameter(cutoff), start + 0.25f, 0.02f);
+
+  host.closeEditor();
+  EditorSnapshot request;
+  request.zoomPercent = 200;
+  host.plugin().vendorSpecific(kEditorSnapshotRequest, kEditorSnapshotKind, &request, 0.0f);
+  EXPECT_EQ(request.width, host.width());
+  EXPECT_EQ(request.height, host.height());
 }
 
 }  // namespace
