@@ -45,6 +45,8 @@ class CBitmap {
 
  private:
   ~CBitmap() = default;  // through forget
+  void drawPart(CDrawContext* context, const CRect& destination, const CPoint& source,
+                bool transparent);
 
   int32_t resourceId_;
   int32_t width_ = 0;

@@ -44,17 +44,31 @@ class CFrame : public CViewContainer {
   // Inside a view's mouse loop: window events are read (not dispatched as new presses) and
   // dirty views redrawn.
   void doIdleStuff();
+  // Dirty views become invalidated rectangles, and the window paints them now.
+  void redrawDirtyViews();
   bool inMouseLoop() const { return mouseLoopDepth_ > 0; }
 
   void getCurrentMouseLocation(CPoint& where);
   int32_t getMouseButtons();
   void wait(uint32_t milliseconds);
   int32_t showPopup(const PopupMenuRequest& request);
+  // The system's double-click time, never below kMinimumDoubleClickMilliseconds.
+  uint32_t doubleClickMilliseconds() const;
+
+  // The view is on this frame (a descendant of it).
+  bool holdsView(const CView* view) const;
+  // The view (and what it holds) is leaving the frame: it is no longer the hovered one.
+  void viewRemoved(CView* view);
+  // The view a press at the frame position would reach (the innermost one), or null.
+  CView* viewAt(const CPoint& where) const;
 
   // ---- From the window ----
-  void paint(Canvas& canvas, const CRect& area);  // area: layout pixels
+  // area: layout pixels. A window paints each flush with one call (its canvas clipped to the
+  // invalidated areas, `area` their bounding rectangle).
+  void paint(Canvas& canvas, const CRect& area);
   void onMouseDown(const CPoint& where, int32_t buttons);
   bool onWheel(const CPoint& where, float distance);
+  // Keys go to the editor (as the host's keys do); no view of the toolkit takes keys.
   bool onKeyDown(VstKeyCode& key);
   bool onKeyUp(VstKeyCode& key);
   // The pointer moved with no button held, or left the window.
@@ -83,6 +97,10 @@ class CFrame : public CViewContainer {
   int32_t mouseLoopDepth_ = 0;
   int32_t paintCount_ = 0;
   std::vector<CRect> dirtyScratch_;
+  void setHovered(CView* view);
+  // The window follows the layout size and zoom, and the host is asked to resize.
+  void resizeWindow();
+
   HoverListener* hoverListener_ = nullptr;
   CView* hovered_ = nullptr;
 };

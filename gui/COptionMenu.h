@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/CControl.h"
+#include "gui/PopupMenuRequest.h"
 
 class COptionMenu : public CControl {
  public:
@@ -57,4 +58,5 @@ class COptionMenu : public CControl {
   int32_t fontId_ = 3;
   CColor fontColour_{255, 255, 255, 255};
   CBitmap* clickBackground_ = nullptr;
+  bool open_ = false;  // the pop-up list is showing
 };

@@ -7,6 +7,9 @@
 // the buttons and calling doIdleStuff; each of those reads takes the next queued move or
 // release (a `hold` keeps the buttons down until the virtual clock has advanced by its time).
 // When the queue runs dry inside a loop the buttons read as released, so a loop always ends.
+// The first read after a press takes the press itself (the buttons as pressed, the pointer at
+// the press), so a drag's start point is where it was pressed. A loop that never waits cannot
+// hang on a hold either: after many reads without the clock moving the hold ends.
 //
 // User-interface thread.
 
@@ -21,6 +24,7 @@
 #include "vst/AEffectX.h"
 
 class CFrame;
+class OffscreenWindowSystem;
 
 class OffscreenWindow : public PlatformWindow {
  public:
@@ -79,9 +83,19 @@ class OffscreenWindow : public PlatformWindow {
     int32_t buttons = 0;
     uint32_t milliseconds = 0;
   };
+  friend class OffscreenWindowSystem;
+
+  // Inside a loop: takes the next queued move, hold or release (a press or nothing left ends
+  // the loop's buttons).
   void applyNext();
+  void dispatch(const Input& input);
+  void redraw();
 
   CFrame& frame_;
+  OffscreenWindowSystem* system_ = nullptr;
+  int32_t width_ = 0;  // layout pixels
+  int32_t height_ = 0;
+  double scale_ = 1.0;
   struct Surface;
   std::unique_ptr<Surface> surface_;
   std::deque<Input> input_;
@@ -94,15 +108,28 @@ class OffscreenWindow : public PlatformWindow {
   uint32_t clockMilliseconds_ = 0;
   uint32_t holdUntil_ = 0;
   bool holding_ = false;
+  bool pressFresh_ = false;  // no read has taken the last press yet
+  uint32_t clockAtLastRead_ = 0;
+  int32_t readsWithoutTime_ = 0;  // reads during a hold while the clock stood still
 };
 
 // Makes offscreen windows; the last one made is kept for the test to drive.
 class OffscreenWindowSystem : public WindowSystem {
  public:
+  OffscreenWindowSystem() = default;
+  ~OffscreenWindowSystem() override;
+  OffscreenWindowSystem(const OffscreenWindowSystem&) = delete;
+  OffscreenWindowSystem& operator=(const OffscreenWindowSystem&) = delete;
+
   std::unique_ptr<PlatformWindow> createWindow(CFrame& frame, void* parent, int32_t width,
                                                int32_t height, double scale) override;
+  // Null once that window is gone.
   OffscreenWindow* lastWindow() const { return last_; }
 
  private:
+  friend class OffscreenWindow;
+  void windowDestroyed(OffscreenWindow* window);
+
   OffscreenWindow* last_ = nullptr;
+  std::vector<OffscreenWindow*> windows_;  // alive, made here
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The native window system on Linux: X11 child windows of the host's parent window.
+// The X11 window system: frames become child windows of the host's parent window.
 
 #include "gui/WindowSystem.h"
 

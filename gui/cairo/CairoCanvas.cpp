@@ -1,0 +1,205 @@
+#include "gui/cairo/CairoCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/FontIds.h"
+#include "gui/SkinImage.h"
+
+namespace {
+
+constexpr const char* kFontFamily = "Liberation Sans";
+
+}  // namespace
+
+CairoCanvas::CairoCanvas(cairo_t* context, double scale)
+    : context_(context), scale_(scale > 0.0 && std::isfinite(scale) ? scale : 1.0) {
+  cairo_save(context_);
+  cairo_identity_matrix(context_);
+}
+
+CairoCanvas::~CairoCanvas() {
+  while (!savedOrigins_.empty()) restore();
+  cairo_restore(context_);
+}
+
+void CairoCanvas::save() {
+  cairo_save(context_);
+  savedOrigins_.push_back(origin_);
+}
+
+void CairoCanvas::restore() {
+  if (savedOrigins_.empty()) return;
+  cairo_restore(context_);
+  origin_ = savedOrigins_.back();
+  savedOrigins_.pop_back();
+}
+
+void CairoCanvas::translate(int32_t dx, int32_t dy) {
+  origin_.offset(dx, dy);
+}
+
+CairoCanvas::DeviceRect CairoCanvas::toDevice(const CRect& rect) const {
+  auto device = [this](int32_t layout) { return std::round(layout * scale_); };
+  return DeviceRect{device(origin_.x + rect.left), device(origin_.y + rect.top),
+                    device(origin_.x + rect.right), device(origin_.y + rect.bottom)};
+}
+
+void CairoCanvas::clip(const CRect& rect) {
+  clipToUnion({rect});
+}
+
+void CairoCanvas::clipToUnion(const std::vector<CRect>& rects) {
+  cairo_new_path(context_);
+  for (const CRect& rect : rects) {
+    if (rect.isEmpty()) continue;
+    DeviceRect d = toDevice(rect);
+    cairo_rectangle(context_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+  }
+  // No rectangle at all clips everything away.
+  cairo_clip(context_);
+}
+
+void CairoCanvas::setColour(const CColor& colour) {
+  cairo_set_source_rgba(context_, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                        colour.alpha / 255.0);
+}
+
+void CairoCanvas::fillRect(const CRect& rect, const CColor& colour) {
+  if (rect.isEmpty()) return;
+  DeviceRect d = toDevice(rect);
+  setColour(colour);
+  cairo_rectangle(context_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+  cairo_fill(context_);
+}
+
+void CairoCanvas::frameRect(const CRect& rect, const CColor& colour) {
+  if (rect.isEmpty()) return;
+  // Four strips one layout pixel wide, so the outline lies on whole device pixels.
+  fillRect(CRect(rect.left, rect.top, rect.right, rect.top + 1), colour);
+  if (rect.height() > 1)
+    fillRect(CRect(rect.left, rect.bottom - 1, rect.right, rect.bottom), colour);
+  if (rect.height() > 2) {
+    fillRect(CRect(rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1), colour);
+    if (rect.width() > 1)
+      fillRect(CRect(rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1), colour);
+  }
+}
+
+void CairoCanvas::line(const CPoint& a, const CPoint& b, const CColor& colour) {
+  if (a.x == b.x || a.y == b.y) {
+    // Straight lines cover the pixels from a to b, both included.
+    fillRect(CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
+                   std::max(a.y, b.y) + 1),
+             colour);
+    return;
+  }
+  // A slanted line runs through the pixel centres, one layout pixel wide.
+  auto centre = [this](int32_t layout) { return (layout + 0.5) * scale_; };
+  setColour(colour);
+  cairo_set_line_width(context_, scale_);
+  cairo_set_line_cap(context_, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(context_, centre(origin_.x + a.x), centre(origin_.y + a.y));
+  cairo_line_to(context_, centre(origin_.x + b.x), centre(origin_.y + b.y));
+  cairo_stroke(context_);
+}
+
+void CairoCanvas::drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
+                            const CPoint& source, bool transparent) {
+  if (resolution < 1 || image.width <= 0 || image.height <= 0 || image.stride < image.width * 4 ||
+      image.pixels.size() * 4 < static_cast<size_t>(image.stride) * image.height)
+    return;
+  // The part that exists in the picture (layout pixels), and where it lands.
+  const CRect wanted =
+      CRect::fromSize(source.x, source.y, destination.width(), destination.height());
+  const CRect part =
+      wanted.intersection(CRect(0, 0, image.width / resolution, image.height / resolution));
+  if (part.isEmpty()) return;
+  CRect target = part;
+  target.offset(destination.left - source.x, destination.top - source.y);
+
+  // A surface over just that part, so scaling never samples the neighbouring film-strip frames.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.pixels.data()) +
+                         static_cast<size_t>(part.top) * resolution * image.stride +
+                         static_cast<size_t>(part.left) * resolution * 4;
+  // Cairo reads the pixels only; the surface never draws into them.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<uint8_t*>(bytes), transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+      part.width() * resolution, part.height() * resolution, image.stride);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  DeviceRect d = toDevice(target);
+  const double factor = (d.right - d.left) / (part.width() * resolution);
+  const double factorY = (d.bottom - d.top) / (part.height() * resolution);
+
+  // The pattern maps device pixels of the destination back onto the part's pixels.
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, 1.0 / factor, 0, 0, 1.0 / factorY, -d.left / factor, -d.top / factorY);
+  cairo_pattern_set_matrix(pattern, &matrix);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  const bool exact = std::fabs(factor - 1.0) < 1e-9 && std::fabs(factorY - 1.0) < 1e-9;
+  cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_set_source(context_, pattern);
+  cairo_rectangle(context_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+  cairo_fill(context_);
+  cairo_set_source_rgb(context_, 0, 0, 0);  // lets go of the pattern
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(surface);
+}
+
+void CairoCanvas::selectFont(int32_t fontId) {
+  cairo_select_font_face(context_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context_, fontPixelHeight(fontId) * scale_);
+  // Unrounded advances scale with the zoom, so a text measures the same at every zoom.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(context_, options);
+  cairo_font_options_destroy(options);
+}
+
+void CairoCanvas::drawText(const std::string& text, const CRect& rect, int32_t align,
+                           int32_t fontId, const CColor& colour) {
+  if (text.empty() || rect.isEmpty()) return;
+  DeviceRect d = toDevice(rect);
+  cairo_save(context_);
+  cairo_rectangle(context_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+  cairo_clip(context_);
+  selectFont(fontId);
+  cairo_font_extents_t font;
+  cairo_font_extents(context_, &font);
+  cairo_text_extents_t extents;
+  cairo_text_extents(context_, text.c_str(), &extents);
+
+  double x = d.left;
+  if (align == kCenterText)
+    x = (d.left + d.right - extents.x_advance) / 2.0;
+  else if (align == kRightText)
+    x = d.right - extents.x_advance;
+  const double baseline = (d.top + d.bottom - (font.ascent + font.descent)) / 2.0 + font.ascent;
+  setColour(colour);
+  cairo_move_to(context_, std::round(x), std::round(baseline));
+  cairo_show_text(context_, text.c_str());
+  cairo_restore(context_);
+}
+
+int32_t CairoCanvas::textWidth(const std::string& text, int32_t fontId) {
+  if (text.empty()) return 0;
+  cairo_save(context_);
+  selectFont(fontId);
+  cairo_text_extents_t extents;
+  cairo_text_extents(context_, text.c_str(), &extents);
+  cairo_restore(context_);
+  return static_cast<int32_t>(std::ceil(extents.x_advance / scale_));
+}
+
+int32_t CairoCanvas::measureText(const std::string& text, int32_t fontId) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* context = cairo_create(surface);
+  int32_t width = CairoCanvas(context, 1.0).textWidth(text, fontId);
+  cairo_destroy(context);
+  cairo_surface_destroy(surface);
+  return width;
+}
