@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -154,6 +155,12 @@ std::string EditorWindowHost::screenY(int y, double zoom) const {
 
 void EditorWindowHost::click(int x, int y, double zoom) {
   idleWhile([&] { xdotool({"mousemove", screenX(x, zoom), screenY(y, zoom), "click", "1"}); });
+}
+
+EditorArea EditorWindowHost::visibleArea() const {
+  const int screen = DefaultScreen(display_);
+  return {0, 0, std::min(width_, DisplayWidth(display_, screen) - kHostWindowX),
+          std::min(height_, DisplayHeight(display_, screen) - kHostWindowY)};
 }
 
 std::vector<uint32_t> EditorWindowHost::pixels(const EditorArea& area) {

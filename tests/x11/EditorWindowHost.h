@@ -76,7 +76,10 @@ class EditorWindowHost {
   // A click with button 1 at the editor point, done while idling.
   void click(int x, int y, double zoom = 1.0);
 
-  // The pixels the X server shows in the area (device pixels of the host window).
+  // The part of the host window that lies on the screen (device pixels of the window).
+  EditorArea visibleArea() const;
+  // The pixels the X server shows in the area (device pixels of the host window), which must
+  // lie on the screen.
   std::vector<uint32_t> pixels(const EditorArea& area);
   int childWindowCount() const;
   // Width and height of the editor's window (the host window's child); (0, 0) without one.

@@ -58,7 +58,6 @@ class EditorWindow : public ::testing::Test {
   void parkPointer() {
     host.idleWhile([] { xdotool({"mousemove", "1200", "1000"}); });
   }
-  EditorArea whole() const { return {0, 0, host.width(), host.height()}; }
 
   testsupport::ScratchConfig config;
   x11test::EditorWindowHost host;
@@ -69,7 +68,7 @@ TEST_F(EditorWindow, IsOneChildWindowOfTheHostWindowShowingTheSkin) {
   EXPECT_EQ(host.height(), 266);
   EXPECT_EQ(host.childWindowCount(), 1);
   EXPECT_TRUE(host.plugin().hasFlag(effFlagsHasEditor));
-  const std::vector<uint32_t> shown = host.pixels(whole());
+  const std::vector<uint32_t> shown = host.pixels(host.visibleArea());
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(std::count(shown.begin(), shown.end(), shown.front()),
             static_cast<std::ptrdiff_t>(shown.size()))
@@ -93,7 +92,8 @@ TEST_F(EditorWindow, KnobDragIsAutomatedInsideAnEditBracket) {
   float automated = -1.0f;
   EXPECT_TRUE(
       x11test::automatedInsideEditBracket(host.plugin().host().editSequence(), cutoff, automated));
-  EXPECT_FLOAT_EQ(automated, reached);
+  // The host hears the value the knob sent; the plug-in keeps it on its parameter's steps.
+  EXPECT_NEAR(automated, reached, 1e-3f);
 }
 
 TEST_F(EditorWindow, WheelOverAKnobStepsItsParameterUp) {
@@ -197,14 +197,14 @@ TEST_F(EditorWindow, ClickOutsideTheListClosesItWithoutAChoice) {
 }
 
 TEST_F(EditorWindow, PageAreaShowsTheSecondPageAndTheTopAreaTheMainPageAgain) {
-  const std::vector<uint32_t> mainPage = host.pixels(whole());
+  const std::vector<uint32_t> mainPage = host.pixels(host.visibleArea());
   host.click(kSecondPageArea.centreX(), kSecondPageArea.centreY());
   parkPointer();
-  const std::vector<uint32_t> secondPage = host.pixels(whole());
+  const std::vector<uint32_t> secondPage = host.pixels(host.visibleArea());
   EXPECT_NE(secondPage, mainPage);
   host.click(kMainPageArea.centreX(), kMainPageArea.centreY());
   parkPointer();
-  EXPECT_EQ(host.pixels(whole()), mainPage);
+  EXPECT_EQ(host.pixels(host.visibleArea()), mainPage);
 }
 
 // The zoom menu's "200 %": the editor asks the host for twice its size, shows the skin at that
@@ -225,7 +225,7 @@ TEST_F(EditorWindow, AtTwoHundredPercentTheWindowMatchesTheSnapshotAndKnobsStill
   EXPECT_EQ(host.width(), 2 * 724);
   EXPECT_EQ(host.height(), 2 * 266);
   EXPECT_EQ(host.childWindowSize(), std::make_pair(host.width(), host.height()));
-  const std::vector<uint32_t> shownPixels = host.pixels(whole());
+  const std::vector<uint32_t> shownPixels = host.pixels(host.visibleArea());
   ASSERT_FALSE(shownPixels.empty());
   EXPECT_NE(std::count(shownPixels.begin(), shownPixels.end(), shownPixels.front()),
             static_cast<std::ptrdiff_t>(shownPixels.size()));
