@@ -45,8 +45,7 @@ struct OpenEditor {
     plugin.open();
     plugin.setSampleRate(44100.0f);
     plugin.resume();
-    editor = new KnobPerTagEditor(&plugin);
-    plugin.setEditor(editor);
+    editor = new KnobPerTagEditor(&plugin);  // the plug-in owns its editor
     editor->open(nullptr);
     editor->idle();
   }

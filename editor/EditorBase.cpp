@@ -72,6 +72,7 @@ void EditorBase::resetTables() {
 
 bool EditorBase::open(void* parentWindow) {
   if (!plugin_) return false;
+  if (frame) close();  // a second open without a close builds afresh
   AEffGUIEditor::open(parentWindow);
   userInterfaceThread_.store(std::this_thread::get_id());
   const CRect size(0, 0, pageWidth_, pageHeight_);

@@ -79,7 +79,10 @@ class EditorBase : public AEffGUIEditor, public CControlListener, public Paramet
 
   // ---- Building operations for the product's layout (user-interface thread, in open) ----
   // Positions are pixels from the page's top left; tags are clamped to 0..849. Nothing is
-  // created without a page, a plug-in, the bitmap needed, or a positive size.
+  // created without a page, a plug-in, the bitmap needed, or a positive size. A knob or value
+  // spinner is bound through its tag's link, which is its listener:
+  //   initLink(tag, page);
+  //   bindControl(page, tag, new KnobControl(rect, &linkAt(tag), tag, strip, 55, 330, 0, false));
   CBitmap* getBitmap(int32_t resourceId);
   void addControl(MultiValueControl* control, int32_t tag, PageContainer* page);
   void addMenuControl(PresetMenu* menu, int32_t tag, PageContainer* page);

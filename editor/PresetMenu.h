@@ -8,11 +8,7 @@
 
 #include <cstdint>
 
-// COptionMenu.h uses the pop-up request without including it: the request comes first.
-// clang-format off
-#include "gui/PopupMenuRequest.h"
 #include "gui/COptionMenu.h"
-// clang-format on
 
 class PresetFileList;
 

@@ -138,18 +138,22 @@ TEST_F(EditorBaseTest, GetBitmapRecordsAtMost128) {
   for (CBitmap* bitmap : extra) bitmap->forget();
 }
 
-TEST_F(EditorBaseTest, MissingPageBitmapsGiveAnEmptyRectangle) {
-  ERect* rect = nullptr;
+TEST(EditorBase, MissingPageBitmapsGiveAnEmptyRectangle) {
   class NoPages : public EditorBase {
    public:
     explicit NoPages(PluginBase* plugin) : EditorBase(plugin, 97, 999, 25) {}
   };
-  auto* empty = new NoPages(&rig.plugin());
-  empty->getRect(&rect);
-  ASSERT_NE(rect, nullptr);
+  testsupport::ScratchConfig config;
+  OrbexPlugin plugin(nullptr);
+  auto* editor = new NoPages(&plugin);  // the plug-in owns it from here
+  EXPECT_EQ(plugin.getEditor(), editor);
+  EXPECT_EQ(plugin.parameterEditor(), editor);
+  ERect* rect = nullptr;
+  ASSERT_TRUE(editor->getRect(&rect));
   EXPECT_EQ(rect->right - rect->left, 0);
   EXPECT_EQ(rect->bottom - rect->top, 0);
-  delete empty;
+  plugin.setEditor(nullptr);
+  EXPECT_EQ(plugin.parameterEditor(), nullptr);  // withdrawn as it went
 }
 
 // Every gesture on a visible parameter reaches the host inside an edit bracket of that entry,

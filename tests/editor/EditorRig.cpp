@@ -105,8 +105,7 @@ EditorRig::EditorRig() {
   plugin_->open();
   plugin_->setSampleRate(44100.0f);
   plugin_->resume();
-  editor_ = new TestEditor(plugin_.get());
-  plugin_->setEditor(editor_);
+  editor_ = new TestEditor(plugin_.get());  // the plug-in owns its editor
   clearRequests();
 }
 

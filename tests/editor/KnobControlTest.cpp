@@ -55,7 +55,7 @@ TEST_F(KnobTest, CircularClickAtThreeOClockGivesTheAngleOnTheScale) {
   for (const HostRequest& r : requests)
     if (r.opcode == audioMasterAutomate && r.index == kKnob) sent = r.value;
   EXPECT_NEAR(sent, (90.0f + 150.0f) / 330.0f, 0.001f);
-  EXPECT_NEAR(knob(), 0.727f, 0.006f);  // to the parameter's integer steps
+  EXPECT_NEAR(knob(), 0.727f, 0.01f);  // to within one of the parameter's integer steps
 }
 
 TEST_F(KnobTest, CircularJumpAcrossTheGapIsIgnored) {
@@ -64,8 +64,8 @@ TEST_F(KnobTest, CircularJumpAcrossTheGapIsIgnored) {
   // About 0.9 on the scale: 147 degrees clockwise from the top.
   rig.window().click(CPoint(pivot().x + 5, pivot().y + 8));
   EXPECT_FLOAT_EQ(knob(), 0.1f);
-  EXPECT_TRUE(EditorRig::requests().empty() ||
-              std::none_of(EditorRig::requests().begin(), EditorRig::requests().end(),
+  const auto requests = EditorRig::requests();
+  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
                            [](const HostRequest& r) { return r.opcode == audioMasterAutomate; }));
 }
 

@@ -23,7 +23,7 @@ TEST(OrbexEditor, OpensOnTheMainPageAndItsAreasSwitchPages) {
   plugin.resume();
   auto* editor = dynamic_cast<OrbexEditor*>(createProductEditor(plugin));
   ASSERT_NE(editor, nullptr);
-  plugin.setEditor(editor);
+  EXPECT_EQ(plugin.getEditor(), editor);
 
   ERect* rect = nullptr;
   ASSERT_TRUE(editor->getRect(&rect));
