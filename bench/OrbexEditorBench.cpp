@@ -60,7 +60,7 @@ struct EditorBench {
   WindowSystem::ScopedOverride useOffscreen{offscreen};
 };
 
-void editorOpen(benchmark::State& state) {
+void BM_OrbexEditorOpen(benchmark::State& state) {
   EditorBench bench;
   editor_zoom::savePercent(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) {
@@ -74,9 +74,9 @@ void editorOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(editorOpen)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrbexEditorOpen)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
-void editorFullRefresh(benchmark::State& state) {
+void BM_OrbexEditorFullRefresh(benchmark::State& state) {
   EditorBench bench;
   if (!bench.editor->open(nullptr)) {
     state.SkipWithError("the editor did not open");
@@ -87,6 +87,6 @@ void editorFullRefresh(benchmark::State& state) {
     bench.editor->idle();
   }
 }
-BENCHMARK(editorFullRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrbexEditorFullRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -61,9 +61,9 @@ CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor, dou
 }
 
 CFrame::~CFrame() {
-  // The children leave while the window still exists; then the window goes.
-  removeAll(true);
+  // The children leave while the window still exists, telling no one; then the window goes.
   hoverListener_ = nullptr;
+  removeAll(true);
   window_.reset();
 }
 

@@ -68,6 +68,7 @@ class CFrame : public CViewContainer {
   void paint(Canvas& canvas, const CRect& area);
   void onMouseDown(const CPoint& where, int32_t buttons);
   bool onWheel(const CPoint& where, float distance);
+  using CViewContainer::onWheel;  // the view form stays reachable beside the window's
   // Keys go to the editor (as the host's keys do); no view of the toolkit takes keys.
   bool onKeyDown(VstKeyCode& key);
   bool onKeyUp(VstKeyCode& key);

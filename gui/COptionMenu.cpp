@@ -1,5 +1,7 @@
 #include "gui/COptionMenu.h"
 
+#include <cmath>
+
 #include "gui/CBitmap.h"
 #include "gui/CControlListener.h"
 #include "gui/CFrame.h"
@@ -53,6 +55,12 @@ void COptionMenu::setCurrent(int32_t index) {
   current_ = index < 0 ? 0 : (index >= getNbEntries() ? getNbEntries() - 1 : index);
   value_ = static_cast<float>(current_);
   setDirty(true);
+}
+
+void COptionMenu::setValue(float value) {
+  const float index = std::floor(value);
+  if (!(index >= 0.0f && index < static_cast<float>(getNbEntries()))) return;
+  setCurrent(static_cast<int32_t>(index));
 }
 
 bool COptionMenu::checkEntry(int32_t index, bool checked) {

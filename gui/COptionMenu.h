@@ -28,6 +28,8 @@ class COptionMenu : public CControl {
 
   // The current entry (clamped to the entries; -1 when empty). Its index is also the value.
   void setCurrent(int32_t index);
+  // A value is an entry index: it selects that entry (values outside the entries are ignored).
+  void setValue(float value) override;
   int32_t getCurrent() const { return current_; }
   bool checkEntry(int32_t index, bool checked);
   bool checkEntryAlone(int32_t index);

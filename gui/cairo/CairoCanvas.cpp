@@ -10,6 +10,43 @@ namespace {
 
 constexpr const char* kFontFamily = "Liberation Sans";
 
+bool isUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xe  ? 3
+                          : (lead >> 3) == 0x1e ? 4
+                                                : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<uint8_t>(text[i + k]) & 0xc0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Cairo takes UTF-8 only, and an invalid string would put the whole context in an error state
+// for the rest of the paint. Names read from program files are often 8-bit Latin-1: those bytes
+// become their characters, control codes a question mark.
+std::string displayable(const std::string& text) {
+  if (isUtf8(text)) return text;
+  std::string utf8;
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else if (byte < 0xa0) {
+      utf8 += '?';
+    } else {
+      utf8 += static_cast<char>(0xc0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3f));
+    }
+  }
+  return utf8;
+}
+
 }  // namespace
 
 CairoCanvas::CairoCanvas(cairo_t* context, double scale)
@@ -160,9 +197,10 @@ void CairoCanvas::selectFont(int32_t fontId) {
   cairo_font_options_destroy(options);
 }
 
-void CairoCanvas::drawText(const std::string& text, const CRect& rect, int32_t align,
+void CairoCanvas::drawText(const std::string& rawText, const CRect& rect, int32_t align,
                            int32_t fontId, const CColor& colour) {
-  if (text.empty() || rect.isEmpty()) return;
+  if (rawText.empty() || rect.isEmpty()) return;
+  const std::string text = displayable(rawText);
   DeviceRect d = toDevice(rect);
   cairo_save(context_);
   cairo_rectangle(context_, d.left, d.top, d.right - d.left, d.bottom - d.top);
@@ -185,8 +223,9 @@ void CairoCanvas::drawText(const std::string& text, const CRect& rect, int32_t a
   cairo_restore(context_);
 }
 
-int32_t CairoCanvas::textWidth(const std::string& text, int32_t fontId) {
-  if (text.empty()) return 0;
+int32_t CairoCanvas::textWidth(const std::string& rawText, int32_t fontId) {
+  if (rawText.empty()) return 0;
+  const std::string text = displayable(rawText);
   cairo_save(context_);
   selectFont(fontId);
   cairo_text_extents_t extents;

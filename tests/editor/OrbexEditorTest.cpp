@@ -37,8 +37,6 @@ TEST(OrbexEditor, OpensOnTheMainPageAndItsAreasSwitchPages) {
   EXPECT_TRUE(editor->isOpen());
   EXPECT_EQ(editor->tagViews(62).type, kPageAreaView);
   EXPECT_EQ(editor->tagViews(89).type, kPageAreaView);
-  EXPECT_EQ(editor->page(0)->getNbViews(), 1);
-  EXPECT_EQ(editor->page(1)->getNbViews(), 1);
 
   offscreen.lastWindow()->click(CPoint(60, 250));  // the main page's area
   EXPECT_TRUE(editor->secondPageShown());

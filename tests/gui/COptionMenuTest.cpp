@@ -129,6 +129,10 @@ TEST(COptionMenu, EntriesInsertClampAndClear) {
   EXPECT_FALSE(menu->checkEntry(9, true));
   EXPECT_FALSE(menu->checkEntryAlone(-1));
   EXPECT_FALSE(menu->isCheckEntry(9));
+  menu->setValue(2.0f);
+  EXPECT_EQ(menu->getCurrent(), 2) << "a value is an entry index";
+  menu->setValue(7.0f);
+  EXPECT_EQ(menu->getCurrent(), 2) << "outside the entries: ignored";
   menu->removeAllEntry();
   EXPECT_EQ(menu->getNbEntries(), 0);
   EXPECT_EQ(menu->getCurrent(), -1);

@@ -127,6 +127,29 @@ TEST(CViewContainer, WheelGoesToTheFirstViewAddedUnderThePointer) {
   EXPECT_FALSE(rig.window().wheel(CPoint(80, 50), 1.0f)) << "nothing under the pointer";
 }
 
+TEST(CViewContainer, UpdateRedrawsOnlyDirtyChildrenOverWhatLiesBeneath) {
+  CanvasRig canvas(60, 30, 1.0);
+  auto* page = new CViewContainer(CRect(10, 0, 60, 30), nullptr);
+  auto* under = new SolidView(CRect(0, 0, 20, 20), kRed);
+  auto* over = new SolidView(CRect(10, 10, 30, 30), kBlue);
+  auto* apart = new SolidView(CRect(35, 0, 45, 10), kRed);
+  page->addView(under);
+  page->addView(over);
+  page->addView(apart);
+  CDrawContext context(nullptr, &canvas.canvas());
+  page->draw(&context);
+  EXPECT_FALSE(page->isDirty());
+  over->setColour(kRed);
+  EXPECT_TRUE(page->isDirty());
+  page->update(&context);
+  EXPECT_EQ(over->draws, 2);
+  EXPECT_EQ(under->draws, 2) << "it lies beneath the dirty view";
+  EXPECT_EQ(apart->draws, 1);
+  EXPECT_EQ(canvas.pixel(25, 15), argb(kRed));
+  EXPECT_FALSE(page->isDirty());
+  page->forget();
+}
+
 TEST(CViewContainer, MouseAreaFollowsTheViewUnlessSetApart) {
   auto* view = new SolidView(CRect(0, 0, 10, 10), kRed);
   view->setViewSize(CRect(5, 5, 15, 15));

@@ -162,6 +162,16 @@ TEST(CairoCanvas, TextIsClippedToItsRectangle) {
   EXPECT_EQ(lit.intersection(box), lit);
 }
 
+TEST(CairoCanvas, EightBitTextIsDrawnAndLeavesTheCanvasWorking) {
+  CanvasRig rig(80, 40, 1.0);
+  const std::string latin1 = "Caf\xe9 \xb5s \x85";  // Latin-1, not UTF-8
+  EXPECT_GT(rig.canvas().textWidth(latin1, kFontNormal), 20);
+  rig.canvas().drawText(latin1, CRect(0, 0, 80, 20), kLeftText, kFontNormal, kWhiteCColor);
+  EXPECT_GT(rig.litPixels(CRect(0, 0, 80, 20)), 20);
+  rig.canvas().fillRect(CRect(0, 30, 4, 34), kRed);
+  EXPECT_EQ(rig.pixel(1, 31), argb(kRed)) << "later drawing still works";
+}
+
 TEST(CairoCanvas, FontHeightsAndWidthsInLayoutPixels) {
   CanvasRig one(200, 40, 1.0);
   CanvasRig two(400, 80, 2.0);

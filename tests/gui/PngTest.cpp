@@ -1,9 +1,13 @@
 // PNG headers and decoding from the embedded skin, and CBitmap's size and picture choice.
+#include <thread>
 #include <vector>
 
 #include "GuiRig.h"
 #include "gui/BitmapResources.h"
 #include "gui/CBitmap.h"
+#include "gui/CViewContainer.h"
+
+using gui_test::FrameRig;
 
 namespace {
 
@@ -114,12 +118,45 @@ TEST(CBitmap, PixelsAreDecodedOnceAndShared) {
   second->forget();
 }
 
+TEST(CBitmap, TwoUserInterfaceThreadsShareOneDecodedPicture) {
+  // An id no other test decodes, so both threads race for the first decode.
+  const int32_t id = 25;
+  ASSERT_TRUE(findEmbeddedPicture(id, 1).data);
+  std::shared_ptr<const SkinImage> seen[2];
+  auto decode = [&](int32_t slot) {
+    CBitmap* bitmap = new CBitmap(id);
+    int32_t resolution = 0;
+    seen[slot] = bitmap->image(1.0, resolution);
+    bitmap->forget();
+  };
+  std::thread first(decode, 0), second(decode, 1);
+  first.join();
+  second.join();
+  ASSERT_TRUE(seen[0]);
+  EXPECT_EQ(seen[0].get(), seen[1].get());
+}
+
 TEST(CBitmap, RememberKeepsItUntilTheLastForget) {
   CBitmap* bitmap = new CBitmap(1);
   bitmap->remember();
   bitmap->forget();
   EXPECT_EQ(bitmap->getResourceId(), 1) << "still alive after one of two forgets";
   bitmap->forget();
+}
+
+TEST(CBitmap, ContainerBackgroundShowsThePictureOnTheFirstPaint) {
+  FrameRig rig(100, 60);
+  auto* skin = new CBitmap(1);
+  auto* page = new CViewContainer(CRect(0, 0, 100, 60), &rig.frame(), skin);
+  skin->forget();  // the page holds it now
+  rig.frame().addView(page);
+  rig.frame().idle();
+  int32_t resolution = 0;
+  auto picture = skin->image(1.0, resolution);
+  ASSERT_TRUE(picture);
+  for (const CPoint& p : {CPoint(0, 0), CPoint(37, 21), CPoint(99, 59)})
+    EXPECT_EQ(rig.window().pixel(p.x, p.y), picture->pixels[p.y * picture->width + p.x])
+        << p.x << ", " << p.y;
 }
 
 TEST(CBitmap, TwoTimesPictureFromScaleOneAndAHalf) {
