@@ -105,7 +105,7 @@ class DisplayOverride {
   std::string previous_;
 };
 
-TEST(EditorLifecycle, WithoutADisplayOrWithABadParentTheEditorShowsNothingAndLivesOn) {
+TEST(EditorLifecycle, WithoutADisplayWithABadOrVanishedParentTheEditorShowsNothingAndLivesOn) {
   X11TEST_REQUIRE_DISPLAY();
   testsupport::ScratchConfig config;
   x11test::EditorWindowHost host;
@@ -132,6 +132,19 @@ TEST(EditorLifecycle, WithoutADisplayOrWithABadParentTheEditorShowsNothingAndLiv
     host.plugin().setParameter(0, 0.25f);
     EXPECT_NEAR(host.plugin().getParameter(0), 0.25f, 0.05f);
   }
+  // The host destroys its window while the editor is open, then closes the editor: the
+  // requests on the vanished windows fail on the editor's own connection, not the host.
+  for (const bool idleBeforeClose : {false, true}) {
+    SCOPED_TRACE(idleBeforeClose ? "idle calls before the close" : "closed at once");
+    ASSERT_TRUE(host.openEditor());
+    host.idle(2);
+    host.replaceWindow();
+    host.plugin().setParameter(0, 0.75f);
+    if (idleBeforeClose) host.idle(2);
+    host.closeEditor();
+    EXPECT_NEAR(host.plugin().getParameter(0), 0.75f, 0.05f);
+  }
+
   // And a good open afterwards still works.
   ASSERT_TRUE(host.openEditor());
   host.idle(2);

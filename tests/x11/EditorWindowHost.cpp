@@ -91,6 +91,11 @@ bool EditorWindowHost::start(std::string& error) {
     error = "no connection to the private X server";
     return false;
   }
+  makeWindow();
+  return true;
+}
+
+void EditorWindowHost::makeWindow() {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
   attributes.event_mask = StructureNotifyMask;
@@ -102,7 +107,12 @@ bool EditorWindowHost::start(std::string& error) {
   XEvent event;
   do XNextEvent(display_, &event);
   while (event.type != MapNotify);
-  return true;
+}
+
+void EditorWindowHost::replaceWindow() {
+  XDestroyWindow(display_, window_);
+  XSync(display_, False);
+  makeWindow();
 }
 
 bool EditorWindowHost::followSizeRequest() {

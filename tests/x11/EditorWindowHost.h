@@ -62,6 +62,10 @@ class EditorWindowHost {
   // host does; false when it asked for none.
   bool followSizeRequest();
 
+  // The host window destroyed (with the editor's child inside it, if open) and a new one made,
+  // as a host may do before it closes the editor.
+  void replaceWindow();
+
   bool openEditor();
   void closeEditor();
   // effEditIdle `times` times, kIdleMilliseconds apart.
@@ -92,6 +96,8 @@ class EditorWindowHost {
   int width_ = 0;
   int height_ = 0;
   bool editorOpen_ = false;
+
+  void makeWindow();
 };
 
 }  // namespace x11test
