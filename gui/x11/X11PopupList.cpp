@@ -2,7 +2,6 @@
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -69,8 +68,12 @@ X11PopupList::X11PopupList(Display* display, const PopupMenuRequest& request, in
                           static_cast<unsigned>(std::max(placed.height, 1)), 0, CopyFromParent,
                           InputOutput, CopyFromParent,
                           CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
-  surface_ = cairo_xlib_surface_create(display_, window_, DefaultVisual(display_, screen),
-                                       std::max(placed.width, 1), std::max(placed.height, 1));
+  // Drawn into an image and put on the window whole, so a new highlight never flickers. (An
+  // Xlib surface here would keep cairo's record of the connection alive after it closes.)
+  deviceWidth_ = std::max(placed.width, 1);
+  deviceHeight_ = std::max(placed.height, 1);
+  image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, deviceWidth_, deviceHeight_);
+  copyContext_ = XCreateGC(display_, window_, 0, nullptr);
   XMapRaised(display_, window_);
   XFlush(display_);
 }
@@ -80,7 +83,8 @@ X11PopupList::~X11PopupList() {
     XUngrabPointer(display_, CurrentTime);
     XUngrabKeyboard(display_, CurrentTime);
   }
-  cairo_surface_destroy(surface_);
+  cairo_surface_destroy(image_);
+  XFreeGC(display_, copyContext_);
   XDestroyWindow(display_, window_);
   XFlush(display_);
 }
@@ -163,7 +167,7 @@ int32_t X11PopupList::itemAt(int32_t x, int32_t y) const {
 }
 
 void X11PopupList::paint() {
-  cairo_t* context = cairo_create(surface_);
+  cairo_t* context = cairo_create(image_);
   {
     CairoCanvas canvas(context, scale_);
     const int32_t columns = (itemCount() + rows_ - 1) / rows_;
@@ -190,6 +194,26 @@ void X11PopupList::paint() {
     canvas.frameRect(whole, kListBorder);
   }
   cairo_destroy(context);
-  cairo_surface_flush(surface_);
+  cairo_surface_flush(image_);
+  putImage();
   XFlush(display_);
+}
+
+// cairo's RGB24 words are 0x00RRGGBB in the machine's byte order, which is what a 24- or 32-bit
+// TrueColor visual takes; Xlib swaps the bytes for a server of the other order.
+void X11PopupList::putImage() {
+  const int screen = DefaultScreen(display_);
+  XImage* picture =
+      XCreateImage(display_, DefaultVisual(display_, screen),
+                   static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, 0,
+                   reinterpret_cast<char*>(cairo_image_surface_get_data(image_)),
+                   static_cast<unsigned>(deviceWidth_), static_cast<unsigned>(deviceHeight_), 32,
+                   cairo_image_surface_get_stride(image_));
+  if (!picture) return;
+  const uint32_t probe = 1;
+  picture->byte_order = *reinterpret_cast<const uint8_t*>(&probe) == 1 ? LSBFirst : MSBFirst;
+  XPutImage(display_, window_, copyContext_, picture, 0, 0, 0, 0,
+            static_cast<unsigned>(deviceWidth_), static_cast<unsigned>(deviceHeight_));
+  picture->data = nullptr;  // cairo's
+  XDestroyImage(picture);
 }

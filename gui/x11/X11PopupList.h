@@ -1,7 +1,8 @@
 #pragma once
 // The option menu's pop-up list on X11: an override-redirect top-level window on the editor's
 // connection, placed by placePopup at the menu, drawn with the request's font and colour (the
-// current entry highlighted, checked entries marked). Once mapped it grabs the pointer and the
+// current entry highlighted, checked entries marked) into an image put on the window, which
+// takes a 24- or 32-bit TrueColor visual. Once mapped it grabs the pointer and the
 // keyboard, so a click outside closes it; Escape closes it too; a click on an entry (or a
 // release over one after dragging into the list) chooses it; Up, Down and Return choose by
 // keyboard. X11Window runs the event loop and hands the list its events.
@@ -33,6 +34,7 @@ class X11PopupList {
  private:
   void grabInput();
   void paint();
+  void putImage();
   void close(int32_t choice);
   void highlight(int32_t item);
   // The item under a point of the list window (device pixels); -1 outside the items.
@@ -43,7 +45,10 @@ class X11PopupList {
   const PopupMenuRequest& request_;
   double scale_;
   Window window_ = 0;
-  cairo_surface_t* surface_ = nullptr;
+  GC copyContext_ = nullptr;
+  cairo_surface_t* image_ = nullptr;  // the list's picture, device pixels
+  int32_t deviceWidth_ = 1;
+  int32_t deviceHeight_ = 1;
   int32_t itemHeight_ = 0;   // layout pixels
   int32_t columnWidth_ = 0;  // layout pixels
   int32_t rows_ = 1;

@@ -88,7 +88,15 @@ X11Window::X11Window(CFrame& frame, void* parent, int32_t width, int32_t height,
 
 X11Window::~X11Window() {
   if (!display_) return;
+  // cairo keeps what it learnt about the connection in a device; it is finished here, before
+  // the connection goes, so nothing of it outlives the window.
+  cairo_device_t* device =
+      backSurface_ ? cairo_device_reference(cairo_surface_get_device(backSurface_)) : nullptr;
   releaseBackBuffer();
+  if (device) {
+    cairo_device_finish(device);
+    cairo_device_destroy(device);
+  }
   if (copyContext_) XFreeGC(display_, copyContext_);
   // Fails harmlessly when the host has already destroyed its window (and so ours).
   if (window_) XDestroyWindow(display_, window_);

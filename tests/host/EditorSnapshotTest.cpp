@@ -177,7 +177,9 @@ TEST(RenderSnapshot, BadArgumentsAndFailuresEndWithOneLineAndTheirStatus) {
     SCOPED_TRACE(c.what);
     const hosttest::ProcessResult result = render(c.arguments);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    // One line of its own (a sanitizer build may add its report after it).
+    EXPECT_EQ(result.err.rfind("orbex-render: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find("\norbex-render: "), std::string::npos) << result.err;
   }
   EXPECT_EQ(filesIn(folder), 0) << "a picture or a temporary file was left behind";
 }

@@ -21,6 +21,17 @@ namespace {
 constexpr int kCycles = 100;
 constexpr int kWarmUpCycles = 10;  // font and picture caches fill during the first opens
 constexpr long kMemoryGrowthLimitBytes = 4L << 20;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 struct ServerResources {
   int clients = 0;
@@ -75,7 +86,10 @@ TEST(EditorLifecycle, OpenCloseCyclesLeaveNoWindowClientPixmapOrGrowingMemory) {
   EXPECT_EQ(host.childWindowCount(), 0);
   EXPECT_EQ(after.clients, before.clients);
   EXPECT_EQ(after.pixmapBytes, before.pixmapBytes);
-  EXPECT_LT(residentBytes() - memoryBefore, kMemoryGrowthLimitBytes);
+  // AddressSanitizer holds freed memory back, so there the leak check at exit stands in.
+  if (!kAddressSanitizer) {
+    EXPECT_LT(residentBytes() - memoryBefore, kMemoryGrowthLimitBytes);
+  }
 }
 
 TEST(EditorLifecycle, WhileOpenTheEditorIsOneMoreClientWithItsBackBuffer) {
