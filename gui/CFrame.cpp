@@ -212,12 +212,21 @@ bool CFrame::onWheel(const CPoint& where, float distance) {
   return CViewContainer::onWheel(&context, where, distance);
 }
 
+bool CFrame::forwardKey(VstKeyCode& key, bool down) {
+  // An editor that hands the key back to its frame gets no second call.
+  if (!editor_ || forwardingKey_) return false;
+  forwardingKey_ = true;
+  const bool used = down ? editor_->onKeyDown(key) : editor_->onKeyUp(key);
+  forwardingKey_ = false;
+  return used;
+}
+
 bool CFrame::onKeyDown(VstKeyCode& key) {
-  return editor_ ? editor_->onKeyDown(key) : false;
+  return forwardKey(key, true);
 }
 
 bool CFrame::onKeyUp(VstKeyCode& key) {
-  return editor_ ? editor_->onKeyUp(key) : false;
+  return forwardKey(key, false);
 }
 
 void CFrame::onMouseMoved(const CPoint& where) {

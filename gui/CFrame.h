@@ -101,7 +101,9 @@ class CFrame : public CViewContainer {
   void setHovered(CView* view);
   // The window follows the layout size and zoom, and the host is asked to resize.
   void resizeWindow();
+  bool forwardKey(VstKeyCode& key, bool down);
 
   HoverListener* hoverListener_ = nullptr;
   CView* hovered_ = nullptr;
+  bool forwardingKey_ = false;
 };

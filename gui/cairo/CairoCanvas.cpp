@@ -168,16 +168,17 @@ void CairoCanvas::drawImage(const SkinImage& image, int32_t resolution, const CR
     return;
   }
   DeviceRect d = toDevice(target);
-  const double factor = (d.right - d.left) / (part.width() * resolution);
+  const double factorX = (d.right - d.left) / (part.width() * resolution);
   const double factorY = (d.bottom - d.top) / (part.height() * resolution);
 
   // The pattern maps device pixels of the destination back onto the part's pixels.
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
   cairo_matrix_t matrix;
-  cairo_matrix_init(&matrix, 1.0 / factor, 0, 0, 1.0 / factorY, -d.left / factor, -d.top / factorY);
+  cairo_matrix_init(&matrix, 1.0 / factorX, 0, 0, 1.0 / factorY, -d.left / factorX,
+                    -d.top / factorY);
   cairo_pattern_set_matrix(pattern, &matrix);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  const bool exact = std::fabs(factor - 1.0) < 1e-9 && std::fabs(factorY - 1.0) < 1e-9;
+  const bool exact = std::fabs(factorX - 1.0) < 1e-9 && std::fabs(factorY - 1.0) < 1e-9;
   cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_set_source(context_, pattern);
   cairo_rectangle(context_, d.left, d.top, d.right - d.left, d.bottom - d.top);

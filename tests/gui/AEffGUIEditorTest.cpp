@@ -151,8 +151,10 @@ TEST_F(EditorRig, KeysFromTheWindowReachTheEditor) {
     using TestEditor::TestEditor;
     bool onKeyDown(VstKeyCode& key) override {
       lastKey = key.character;
-      return true;
+      ++calls;
+      return key.character == 'a' || frame->onKeyDown(key);  // hands others back to the frame
     }
+    int32_t calls = 0;
     VstInt32 lastKey = 0;
   };
   editor->close();
@@ -163,6 +165,9 @@ TEST_F(EditorRig, KeysFromTheWindowReachTheEditor) {
   VstKeyCode key{'a', 0, 0};
   EXPECT_TRUE(window().key(key));
   EXPECT_EQ(keyed->lastKey, 'a');
+  VstKeyCode other{'b', 0, 0};
+  EXPECT_FALSE(window().key(other));
+  EXPECT_EQ(keyed->calls, 2) << "a key handed back does not come round again";
 }
 
 }  // namespace
