@@ -23,11 +23,17 @@ CRect offsetBy(CRect rect, const LayoutRow& row) {
   return rect.offset(row.x, row.y);
 }
 
-void drawVersion(CDrawContext* context) {
-  context->setFont(kFontSmall);
-  context->setFontColor(kWhiteCColor);
-  context->drawString(kVersionText, kVersionArea, false, kCenterText);
-}
+// The version on the second page, a view added after the controls so it draws after them.
+class VersionText : public CView {
+ public:
+  VersionText() : CView(kVersionArea) { setMouseEnabled(false); }
+  void draw(CDrawContext* context) override {
+    context->setFont(kFontSmall);
+    context->setFontColor(kWhiteCColor);
+    context->drawString(kVersionText, getViewSize(), false, kCenterText);
+    setDirty(false);
+  }
+};
 
 }  // namespace
 
@@ -49,8 +55,6 @@ CBitmap* OrbexEditor::skinBitmap(int32_t id) const {
 }
 
 bool OrbexEditor::getRect(ERect** out) {
-  // A closed editor opens at the zoom the last editor chose, in whichever instance.
-  if (!isOpen()) zoomPercent_ = editor_zoom::loadPercent();
   const double scale = editor_zoom::scaleOf(zoomPercent_);
   rect = ERect{0, 0, static_cast<VstInt16>(pageHeight() * scale + 0.5),
                static_cast<VstInt16>(pageWidth() * scale + 0.5)};
@@ -87,7 +91,7 @@ void OrbexEditor::buildLayout() {
         [this] { return zoomPercent_; }));
   }
   for (size_t k = 0; k < kLayoutRowCount; ++k) buildRow(kLayoutRows[k]);
-  if (page(1)) page(1)->setDrawCallback(drawVersion);
+  if (page(1)) page(1)->addView(new VersionText);
   if (frame) {
     readout_ = new ParameterReadout(plugin());
     frame->addView(readout_);

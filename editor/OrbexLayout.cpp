@@ -259,7 +259,7 @@ const LayoutRow kLayoutRows[] = {
     knob(53, 562, 153, 3, "Spread", below("Spread")),
     indicator(95, 556, 146, "Spread"),
     commandButton(93, K::kBoundCommand, kRandomizeProgram, -1, 0, 608, 178, 27, 8,
-                  below("Random", 36)),
+                  below("Random", 36, -5)),
     spinner(M, 51, 607, 147, "Precision", below("Precision", 48, -7)),
     listMenu(52, 630, 100, kSmallMenu, "Voices", above("Voices", 40)),
 

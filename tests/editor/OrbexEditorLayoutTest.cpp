@@ -115,7 +115,8 @@ TEST(OrbexEditor, PageAreasSwitchBetweenThePages) {
   EXPECT_FALSE(rig.editor().secondPageShown());
 }
 
-// "2.2.2" in white in its box of the second page, which the skin leaves dark.
+// "2.2.2" in white in its box of the second page, which the skin leaves dark (the text is
+// anti-aliased, so its strokes are light rather than pure white).
 TEST(OrbexEditor, SecondPageShowsTheVersionInWhite) {
   OrbexEditorRig rig;
   rig.open();
@@ -126,7 +127,7 @@ TEST(OrbexEditor, SecondPageShowsTheVersionInWhite) {
     for (int32_t x = kVersionArea.left; x < kVersionArea.right; ++x) {
       const uint32_t pixel = rig.window().pixel(x, y);
       const uint32_t red = (pixel >> 16) & 0xff, green = (pixel >> 8) & 0xff, blue = pixel & 0xff;
-      if (red > 230 && green > 230 && blue > 230) ++whitePixels;
+      if (red > 170 && green > 170 && blue > 170) ++whitePixels;
     }
   }
   EXPECT_GT(whitePixels, 10);

@@ -123,3 +123,26 @@ TEST(OrbexEditorReadout, HiddenParametersAreNamedAndMenusHaveNoReadout) {
   ASSERT_TRUE(readout->isShown());
   EXPECT_EQ(readout->nameText(), "Pitch Bend Amount");
 }
+
+// At 200 % a switch's new state is drawn over its rectangle at twice the layout position.
+TEST(OrbexEditorZoom, ControlsAreDrawnAtTwiceTheirPlaceAtTwoHundredPercent) {
+  OrbexEditorRig rig;
+  editor_zoom::savePercent(200);
+  rig.open();
+  const LayoutRow& freeRun = *findRow(58);
+  rig.editor().idle();
+  const CRect doubled(freeRun.x * 2, freeRun.y * 2, (freeRun.x + freeRun.width) * 2,
+                      (freeRun.y + freeRun.height) * 2);
+  auto snapshot = [&](const CRect& area) {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+      for (int32_t x = area.left; x < area.right; ++x) pixels.push_back(rig.window().pixel(x, y));
+    return pixels;
+  };
+  const auto before = snapshot(doubled);
+  const auto elsewhere = snapshot(freeRun.rect());  // the layout position, now another place
+  rig.window().click(OrbexEditorRig::centreOf(freeRun));
+  rig.editor().idle();
+  EXPECT_NE(snapshot(doubled), before);
+  EXPECT_EQ(snapshot(freeRun.rect()), elsewhere);
+}

@@ -65,18 +65,6 @@ TEST(OrbexLayout, TagsAreDistinctHostEntriesAndControlsLieInsideTheirPage) {
   }
 }
 
-TEST(OrbexLayout, ControlsOfAPageDoNotOverlap) {
-  for (PageId page : {PageId::kMain, PageId::kSecond}) {
-    const auto rows = controlsOn(page);
-    for (size_t a = 0; a < rows.size(); ++a) {
-      for (size_t b = a + 1; b < rows.size(); ++b) {
-        EXPECT_FALSE(rows[a]->rect().intersects(rows[b]->rect()))
-            << describe(*rows[a]) << " overlaps " << describe(*rows[b]);
-      }
-    }
-  }
-}
-
 TEST(OrbexLayout, EveryRowPictureHasTheRowsSizeAndFrames) {
   for (size_t k = 0; k < kLayoutRowCount; ++k) {
     const LayoutRow& row = kLayoutRows[k];

@@ -136,11 +136,15 @@ void drawFilterGrid(SkinPainter& painter, const SkinPicture& picture) {
   }
 }
 
-// A recessed field with a small arrow at its right end; the menu prints its entry over it.
+// A recessed field; the menu prints its entry over it. The wide menus (modulation, banks,
+// programs) have room for a small arrow at their right end; in the narrow ones the entry needs
+// the whole width.
 void drawMenuBackground(SkinPainter& painter, const SkinPicture& picture) {
+  constexpr int32_t kArrowMinimumWidth = 90;
   const CRect all = CRect::fromSize(0, 0, picture.width, picture.height);
   painter.fill(all, palette::kPanel);
   painter.box(all, 2, palette::kRecess, palette::kRecessEdge);
+  if (picture.width < kArrowMinimumWidth) return;
   const double arrow = picture.height >= 13 ? 5 : 4;
   painter.triangle(picture.width - arrow / 2 - 3, picture.height / 2.0, arrow, false,
                    palette::kDim);
