@@ -96,7 +96,7 @@ TEST_F(EditorWindow, KnobDragIsAutomatedInsideAnEditBracket) {
   EXPECT_NEAR(automated, reached, 1e-3f);
 }
 
-TEST_F(EditorWindow, WheelOverAKnobStepsItsParameterUp) {
+TEST_F(EditorWindow, WheelOverAKnobStepsItsParameter) {
   const VstInt32 cutoff = parameter("Filter Cutoff");
   setFromHost(cutoff, 0.5f);
   const float before = host.plugin().getParameter(cutoff);
@@ -104,8 +104,17 @@ TEST_F(EditorWindow, WheelOverAKnobStepsItsParameterUp) {
     xdotool({"mousemove", host.screenX(kFilterCutoffKnob.centreX()),
              host.screenY(kFilterCutoffKnob.centreY()), "click", "4"});
   });
-  EXPECT_GT(host.plugin().getParameter(cutoff), before);
+  const float afterButton = host.plugin().getParameter(cutoff);
+  EXPECT_GT(afterButton, before);
   EXPECT_FALSE(host.plugin().host().automateCalls().empty());
+
+  // A host that takes the wheel itself forwards it as the vendor-specific request; it acts at
+  // the pointer, which is still over the knob.
+  constexpr VstInt32 kWheelRequest = vstFourCharCode('s', 't', 'C', 'A');
+  constexpr VstIntPtr kWheelKind = vstFourCharCode('W', 'h', 'e', 'e');
+  EXPECT_EQ(host.plugin().vendorSpecific(kWheelRequest, kWheelKind, nullptr, -1.0f), 1);
+  host.idle(2);
+  EXPECT_LT(host.plugin().getParameter(cutoff), afterButton);
 }
 
 TEST_F(EditorWindow, SwitchClickTogglesItsParameterInsideAnEditBracket) {
