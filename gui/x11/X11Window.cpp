@@ -197,7 +197,7 @@ void X11Window::processEvents() {
     XNextEvent(display_, &event);
     if (event.xany.window != window_) continue;
     dispatch(event);
-    // A dispatched press may have run a mouse loop that read the rest of the queue.
+    // The host may have destroyed its window (and ours) meanwhile.
     if (!isValid()) return;
   }
 }
