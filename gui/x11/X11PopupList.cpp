@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "gui/FontIds.h"
 #include "gui/cairo/CairoCanvas.h"
 #include "gui/x11/PopupPlacement.h"
+#include "gui/x11/X11BackBuffer.h"
 
 namespace {
 
@@ -68,11 +70,10 @@ X11PopupList::X11PopupList(Display* display, const PopupMenuRequest& request, in
                           static_cast<unsigned>(std::max(placed.height, 1)), 0, CopyFromParent,
                           InputOutput, CopyFromParent,
                           CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
-  // Drawn into an image and put on the window whole, so a new highlight never flickers. (An
-  // Xlib surface here would keep cairo's record of the connection alive after it closes.)
-  deviceWidth_ = std::max(placed.width, 1);
-  deviceHeight_ = std::max(placed.height, 1);
-  image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, deviceWidth_, deviceHeight_);
+  // Drawn into a back buffer and put on the window whole, so a new highlight never flickers.
+  picture_ =
+      std::make_unique<X11BackBuffer>(display_, DefaultVisual(display_, screen),
+                                      DefaultDepth(display_, screen), placed.width, placed.height);
   copyContext_ = XCreateGC(display_, window_, 0, nullptr);
   XMapRaised(display_, window_);
   XFlush(display_);
@@ -83,7 +84,7 @@ X11PopupList::~X11PopupList() {
     XUngrabPointer(display_, CurrentTime);
     XUngrabKeyboard(display_, CurrentTime);
   }
-  cairo_surface_destroy(image_);
+  picture_.reset();
   XFreeGC(display_, copyContext_);
   XDestroyWindow(display_, window_);
   XFlush(display_);
@@ -167,7 +168,7 @@ int32_t X11PopupList::itemAt(int32_t x, int32_t y) const {
 }
 
 void X11PopupList::paint() {
-  cairo_t* context = cairo_create(image_);
+  cairo_t* context = cairo_create(picture_->surface());
   {
     CairoCanvas canvas(context, scale_);
     const int32_t columns = (itemCount() + rows_ - 1) / rows_;
@@ -194,26 +195,6 @@ void X11PopupList::paint() {
     canvas.frameRect(whole, kListBorder);
   }
   cairo_destroy(context);
-  cairo_surface_flush(image_);
-  putImage();
+  picture_->put(window_, copyContext_, CRect(0, 0, picture_->width(), picture_->height()));
   XFlush(display_);
-}
-
-// cairo's RGB24 words are 0x00RRGGBB in the machine's byte order, which is what a 24- or 32-bit
-// TrueColor visual takes; Xlib swaps the bytes for a server of the other order.
-void X11PopupList::putImage() {
-  const int screen = DefaultScreen(display_);
-  XImage* picture =
-      XCreateImage(display_, DefaultVisual(display_, screen),
-                   static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, 0,
-                   reinterpret_cast<char*>(cairo_image_surface_get_data(image_)),
-                   static_cast<unsigned>(deviceWidth_), static_cast<unsigned>(deviceHeight_), 32,
-                   cairo_image_surface_get_stride(image_));
-  if (!picture) return;
-  const uint32_t probe = 1;
-  picture->byte_order = *reinterpret_cast<const uint8_t*>(&probe) == 1 ? LSBFirst : MSBFirst;
-  XPutImage(display_, window_, copyContext_, picture, 0, 0, 0, 0,
-            static_cast<unsigned>(deviceWidth_), static_cast<unsigned>(deviceHeight_));
-  picture->data = nullptr;  // cairo's
-  XDestroyImage(picture);
 }

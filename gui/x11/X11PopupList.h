@@ -1,20 +1,21 @@
 #pragma once
 // The option menu's pop-up list on X11: an override-redirect top-level window on the editor's
 // connection, placed by placePopup at the menu, drawn with the request's font and colour (the
-// current entry highlighted, checked entries marked) into an image put on the window, which
-// takes a 24- or 32-bit TrueColor visual. Once mapped it grabs the pointer and the
-// keyboard, so a click outside closes it; Escape closes it too; a click on an entry (or a
-// release over one after dragging into the list) chooses it; Up, Down and Return choose by
-// keyboard. X11Window runs the event loop and hands the list its events.
+// current entry highlighted, checked entries marked) through a back buffer. Once mapped it grabs
+// the pointer and the keyboard, so a click outside closes it; Escape closes it too; a click on an
+// entry (or a release over one after dragging into the list) chooses it; Up, Down and Return choose
+// by keyboard. X11Window runs the event loop and hands the list its events.
 //
 // User-interface thread.
 
 #include <X11/Xlib.h>
-#include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "gui/PopupMenuRequest.h"
+
+class X11BackBuffer;
 
 class X11PopupList {
  public:
@@ -34,7 +35,6 @@ class X11PopupList {
  private:
   void grabInput();
   void paint();
-  void putImage();
   void close(int32_t choice);
   void highlight(int32_t item);
   // The item under a point of the list window (device pixels); -1 outside the items.
@@ -46,9 +46,7 @@ class X11PopupList {
   double scale_;
   Window window_ = 0;
   GC copyContext_ = nullptr;
-  cairo_surface_t* image_ = nullptr;  // the list's picture, device pixels
-  int32_t deviceWidth_ = 1;
-  int32_t deviceHeight_ = 1;
+  std::unique_ptr<X11BackBuffer> picture_;
   int32_t itemHeight_ = 0;   // layout pixels
   int32_t columnWidth_ = 0;  // layout pixels
   int32_t rows_ = 1;

@@ -1,7 +1,6 @@
 #include "gui/x11/X11Window.h"
 
 #include <X11/Xresource.h>
-#include <cairo-xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include "gui/CFrame.h"
 #include "gui/MouseButtons.h"
 #include "gui/cairo/CairoCanvas.h"
+#include "gui/x11/X11BackBuffer.h"
 #include "gui/x11/X11ErrorTrap.h"
 #include "gui/x11/X11KeyMap.h"
 #include "gui/x11/X11PopupList.h"
@@ -47,9 +47,11 @@ X11Window::X11Window(CFrame& frame, void* parent, int32_t width, int32_t height,
   if (!display_) return;
   x11errors::watch(display_);
 
-  // The parent's visual and depth are ours too; a window id that is not a window ends here.
+  // The parent's visual and depth are ours too; a window id that is not a window, or a visual
+  // the back buffer cannot be put on, ends here.
   XWindowAttributes parentAttributes{};
-  if (!XGetWindowAttributes(display_, parentWindow, &parentAttributes)) {
+  if (!XGetWindowAttributes(display_, parentWindow, &parentAttributes) ||
+      !X11BackBuffer::suitsVisual(parentAttributes.visual, parentAttributes.depth)) {
     x11errors::unwatch(display_);
     XCloseDisplay(display_);
     display_ = nullptr;
@@ -74,7 +76,7 @@ X11Window::X11Window(CFrame& frame, void* parent, int32_t width, int32_t height,
   XSync(display_, False);
   if (x11errors::takeLastError(display_) != 0) {
     // The parent went away between the check and the creation.
-    releaseBackBuffer();
+    backBuffer_.reset();
     XFreeGC(display_, copyContext_);
     copyContext_ = nullptr;
     window_ = 0;
@@ -88,15 +90,7 @@ X11Window::X11Window(CFrame& frame, void* parent, int32_t width, int32_t height,
 
 X11Window::~X11Window() {
   if (!display_) return;
-  // cairo keeps what it learnt about the connection in a device; it is finished here, before
-  // the connection goes, so nothing of it outlives the window.
-  cairo_device_t* device =
-      backSurface_ ? cairo_device_reference(cairo_surface_get_device(backSurface_)) : nullptr;
-  releaseBackBuffer();
-  if (device) {
-    cairo_device_finish(device);
-    cairo_device_destroy(device);
-  }
+  backBuffer_.reset();
   if (copyContext_) XFreeGC(display_, copyContext_);
   // Fails harmlessly when the host has already destroyed its window (and so ours).
   if (window_) XDestroyWindow(display_, window_);
@@ -105,17 +99,9 @@ X11Window::~X11Window() {
 }
 
 void X11Window::makeBackBuffer() {
-  backBuffer_ = XCreatePixmap(display_, window_, static_cast<unsigned>(deviceWidth_),
-                              static_cast<unsigned>(deviceHeight_), static_cast<unsigned>(depth_));
-  backSurface_ =
-      cairo_xlib_surface_create(display_, backBuffer_, visual_, deviceWidth_, deviceHeight_);
-}
-
-void X11Window::releaseBackBuffer() {
-  if (backSurface_) cairo_surface_destroy(backSurface_);
-  backSurface_ = nullptr;
-  if (backBuffer_) XFreePixmap(display_, backBuffer_);
-  backBuffer_ = 0;
+  backBuffer_ =
+      std::make_unique<X11BackBuffer>(display_, visual_, depth_, deviceWidth_, deviceHeight_);
+  painted_ = false;
 }
 
 void X11Window::setSize(int32_t width, int32_t height, double scale) {
@@ -125,7 +111,6 @@ void X11Window::setSize(int32_t width, int32_t height, double scale) {
   deviceHeight_ = deviceLength(height, scale_);
   XResizeWindow(display_, window_, static_cast<unsigned>(deviceWidth_),
                 static_cast<unsigned>(deviceHeight_));
-  releaseBackBuffer();
   makeBackBuffer();
   invalid_.clear();
   invalidate(CRect(0, 0, width, height));
@@ -165,7 +150,7 @@ void X11Window::flush() {
   if (!isValid() || invalid_.empty()) return;
   std::vector<CRect> areas;
   areas.swap(invalid_);
-  cairo_t* context = cairo_create(backSurface_);
+  cairo_t* context = cairo_create(backBuffer_->surface());
   for (const CRect& area : areas) {
     const CRect device = toDevice(area);
     if (device.isEmpty()) continue;
@@ -179,14 +164,8 @@ void X11Window::flush() {
     cairo_restore(context);
   }
   cairo_destroy(context);
-  cairo_surface_flush(backSurface_);
-  for (const CRect& area : areas) {
-    const CRect device = toDevice(area);
-    if (device.isEmpty()) continue;
-    XCopyArea(display_, backBuffer_, window_, copyContext_, device.left, device.top,
-              static_cast<unsigned>(device.width()), static_cast<unsigned>(device.height()),
-              device.left, device.top);
-  }
+  for (const CRect& area : areas) backBuffer_->put(window_, copyContext_, toDevice(area));
+  painted_ = true;
   XFlush(display_);
 }
 
@@ -205,11 +184,17 @@ void X11Window::processEvents() {
 void X11Window::dispatch(XEvent& event) {
   switch (event.type) {
     case Expose: {
+      // Once painted, the back buffer holds the whole picture: it is put again as it is.
       const XExposeEvent& exposed = event.xexpose;
-      invalidate(CRect(static_cast<int32_t>(std::floor(exposed.x / scale_)),
-                       static_cast<int32_t>(std::floor(exposed.y / scale_)),
-                       static_cast<int32_t>(std::ceil((exposed.x + exposed.width) / scale_)),
-                       static_cast<int32_t>(std::ceil((exposed.y + exposed.height) / scale_))));
+      const CRect device = CRect::fromSize(exposed.x, exposed.y, exposed.width, exposed.height);
+      if (painted_) {
+        backBuffer_->put(window_, copyContext_, device);
+        break;
+      }
+      invalidate(CRect(static_cast<int32_t>(std::floor(device.left / scale_)),
+                       static_cast<int32_t>(std::floor(device.top / scale_)),
+                       static_cast<int32_t>(std::ceil(device.right / scale_)),
+                       static_cast<int32_t>(std::ceil(device.bottom / scale_))));
       break;
     }
     case ButtonPress: {

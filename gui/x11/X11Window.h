@@ -1,22 +1,23 @@
 #pragma once
 // The frame's window on X11: a child of the host's parent window on the editor's own Display
 // connection, so the host's connection and event loop are never touched. Drawing goes through
-// a back-buffer pixmap with a cairo-xlib surface: invalidated rectangles are painted there
-// through CairoCanvas and only they are copied to the window. Events are read only when the
-// frame asks (processEvents, from the editor's idle and from inside mouse loops), and the
+// a back buffer (X11BackBuffer): invalidated rectangles are painted there through CairoCanvas
+// and only they are put on the window; an exposed area is put again from it. Events are read only
+// when the frame asks (processEvents, from the editor's idle and from inside mouse loops), and the
 // buttons and pointer are read from the server (XQueryPointer), so a mouse loop ends even when
 // the release event was never seen. The destructor releases every X resource it made.
 //
 // User-interface thread.
 
 #include <X11/Xlib.h>
-#include <cairo.h>
 
+#include <memory>
 #include <vector>
 
 #include "gui/PlatformWindow.h"
 
 class CFrame;
+class X11BackBuffer;
 
 class X11Window : public PlatformWindow {
  public:
@@ -39,7 +40,6 @@ class X11Window : public PlatformWindow {
 
  private:
   void makeBackBuffer();
-  void releaseBackBuffer();
   void dispatch(XEvent& event);
   // MouseButtons.h flags from the server's button and modifier state.
   int32_t buttonFlags(unsigned int state) const;
@@ -54,8 +54,8 @@ class X11Window : public PlatformWindow {
   Visual* visual_ = nullptr;
   int depth_ = 0;
   GC copyContext_ = nullptr;
-  Pixmap backBuffer_ = 0;
-  cairo_surface_t* backSurface_ = nullptr;
+  std::unique_ptr<X11BackBuffer> backBuffer_;
+  bool painted_ = false;  // the back buffer holds the whole picture
   int32_t deviceWidth_ = 0;
   int32_t deviceHeight_ = 0;
   double scale_;

@@ -92,7 +92,8 @@ TEST(EditorLifecycle, OpenCloseCyclesLeaveNoWindowClientPixmapOrGrowingMemory) {
   }
 }
 
-TEST(EditorLifecycle, WhileOpenTheEditorIsOneMoreClientWithItsBackBuffer) {
+// Its picture is kept on the client side: the server holds its window and nothing more.
+TEST(EditorLifecycle, WhileOpenTheEditorIsOneMoreClientHoldingNoPixmap) {
   X11TEST_REQUIRE_DISPLAY();
   testsupport::ScratchConfig config;
   x11test::EditorWindowHost host;
@@ -103,7 +104,7 @@ TEST(EditorLifecycle, WhileOpenTheEditorIsOneMoreClientWithItsBackBuffer) {
   host.idle(2);
   const ServerResources open = serverResources(host.display());
   EXPECT_EQ(open.clients, closed.clients + 1);
-  EXPECT_GE(open.pixmapBytes, closed.pixmapBytes + 724ul * 266ul * 3ul);
+  EXPECT_EQ(open.pixmapBytes, closed.pixmapBytes);
   host.closeEditor();
 }
 
