@@ -43,7 +43,7 @@ OrbexEditor::OrbexEditor(PluginBase* plugin)
   setTextColour(kTextColour);
   for (size_t k = 0; k < kSkinPictureCount; ++k) {
     const int32_t id = kSkinPictures[k].id;
-    if (id == kMainPage || id == kSecondPage || id == kKnobStrip) continue;
+    if (id == kMainPage || id == kSecondPage || id == kKnobStrip || id >= kBitmapSlots) continue;
     skin_[id] = getBitmap(id);
   }
   for (CBitmap*& strip : knobStrips_) strip = getBitmap(kKnobStrip);
@@ -55,6 +55,7 @@ CBitmap* OrbexEditor::skinBitmap(int32_t id) const {
 }
 
 bool OrbexEditor::getRect(ERect** out) {
+  if (!out) return false;
   const double scale = editor_zoom::scaleOf(zoomPercent_);
   rect = ERect{0, 0, static_cast<VstInt16>(pageHeight() * scale + 0.5),
                static_cast<VstInt16>(pageWidth() * scale + 0.5)};
@@ -190,12 +191,15 @@ void OrbexEditor::refreshAll() {
 
 void OrbexEditor::updateModAmountModes() {
   if (!plugin()) return;
-  for (int32_t slot = 0; slot < kModSlotCount; ++slot) {
+  for (size_t k = 0; k < kLayoutRowCount; ++k) {
+    const LayoutRow& row = kLayoutRows[k];
+    if (!row.semitoneByModDestination) continue;
+    const int32_t slot = row.tag - kFirstModAmountTag;
     const int32_t destination = plugin()->getParameterValue(kFirstModDestinationTag + slot);
     int32_t semitones = 0;
     if (destination == kMainPitch) semitones = kMainPitchSemitones;
     if (destination == kPitchOsc1 || destination == kPitchOsc2) semitones = kOscPitchSemitones;
-    ControlLink& link = linkAt(kFirstModAmountTag + slot);
+    ControlLink& link = linkAt(row.tag);
     if (link.kind() != kNumericLink || !link.control()) continue;
     static_cast<NumericDisplay*>(link.control())->setSemitoneRange(semitones);
     link.refresh();

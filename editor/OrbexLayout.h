@@ -117,7 +117,9 @@ struct LayoutRow {
   int32_t bitmapId;       // 0: none
   int8_t knobStyle;       // 0..3 for knobs
   int8_t gridColumns, gridRows;
-  bool semitoneByModDestination;  // a modulation amount display: form follows its slot's target
+  // A modulation amount display (tag 40 + slot): semitones when its slot's destination
+  // (tag 79 + slot) is a pitch.
+  bool semitoneByModDestination;
   int32_t command, commandA, commandB;  // command buttons
   bool folderList;                      // preset menus: the bank (folder) list, else programs
   const FileDialogSpec* fileDialog;     // file buttons

@@ -91,7 +91,7 @@ TEST(OrbexEditorReadout, HoveringAKnobShowsItsNameAndHostDisplay) {
   EXPECT_FALSE(readout->isShown());
 }
 
-TEST(OrbexEditorReadout, FollowsADragAndGoesWhenTheButtonIsReleasedOffTheControl) {
+TEST(OrbexEditorReadout, GoesWhenADragEndsOffTheControlAndThenShowsTheNewValue) {
   OrbexEditorRig rig;
   rig.open();
   rig.editor().setKnobMode(2);
@@ -104,6 +104,7 @@ TEST(OrbexEditorReadout, FollowsADragAndGoesWhenTheButtonIsReleasedOffTheControl
   rig.window().run();
   // Released 30 pixels above the knob: over the page background.
   EXPECT_FALSE(readout->isShown());
+  EXPECT_GT(rig.plugin().getParameter(12), 0.2f);
 
   rig.window().hover(centre);
   EXPECT_TRUE(readout->isShown());
