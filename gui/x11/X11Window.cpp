@@ -52,9 +52,7 @@ X11Window::X11Window(CFrame& frame, void* parent, int32_t width, int32_t height,
   XWindowAttributes parentAttributes{};
   if (!XGetWindowAttributes(display_, parentWindow, &parentAttributes) ||
       !X11BackBuffer::suitsVisual(parentAttributes.visual, parentAttributes.depth)) {
-    x11errors::unwatch(display_);
-    XCloseDisplay(display_);
-    display_ = nullptr;
+    closeConnection();
     return;
   }
   visual_ = parentAttributes.visual;
@@ -80,9 +78,7 @@ X11Window::X11Window(CFrame& frame, void* parent, int32_t width, int32_t height,
     XFreeGC(display_, copyContext_);
     copyContext_ = nullptr;
     window_ = 0;
-    x11errors::unwatch(display_);
-    XCloseDisplay(display_);
-    display_ = nullptr;
+    closeConnection();
     return;
   }
   invalidate(CRect(0, 0, width, height));
@@ -94,8 +90,13 @@ X11Window::~X11Window() {
   if (copyContext_) XFreeGC(display_, copyContext_);
   // Fails harmlessly when the host has already destroyed its window (and so ours).
   if (window_) XDestroyWindow(display_, window_);
+  closeConnection();
+}
+
+void X11Window::closeConnection() {
   x11errors::unwatch(display_);
   XCloseDisplay(display_);
+  display_ = nullptr;
 }
 
 void X11Window::makeBackBuffer() {

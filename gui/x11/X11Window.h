@@ -40,6 +40,7 @@ class X11Window : public PlatformWindow {
 
  private:
   void makeBackBuffer();
+  void closeConnection();
   void dispatch(XEvent& event);
   // MouseButtons.h flags from the server's button and modifier state.
   int32_t buttonFlags(unsigned int state) const;
