@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -149,6 +150,14 @@ TEST(RenderSnapshot, WritesTheChosenPageAtTheChosenZoomAsPng) {
   EXPECT_NE(readBytes(secondPage), main);
   EXPECT_EQ(pngSize(readBytes(zoomed)),
             std::make_pair(uint32_t(2 * kEditorWidth), uint32_t(2 * kEditorHeight)));
+
+  // A program changes what the controls show.
+  const std::string lead = file("lead.png");
+  const std::string program = std::filesystem::path(ORBEX_PLUGIN_PATH).parent_path().string() +
+                              "/OrbexFx/DemoFx/Lead/Saw Solo.fxp";
+  ASSERT_EQ(render({"--snapshot", lead, "--program", program}).status, 0);
+  EXPECT_EQ(pngSize(readBytes(lead)), pngSize(main));
+  EXPECT_NE(readBytes(lead), main);
 }
 
 TEST(RenderSnapshot, BadArgumentsAndFailuresEndWithOneLineAndTheirStatus) {
