@@ -62,6 +62,9 @@ class EditorBase : public AEffGUIEditor, public CControlListener, public Paramet
   bool onKeyUp(VstKeyCode& key) override;
   // 0 and 1 select circular knob movement, 2 (and above) linear. True.
   bool setKnobMode(VstInt32 mode) override;
+  // The editor drawn offscreen at a page and zoom into the request's buffer, while it is not
+  // open in a host window (EditorSnapshot.cpp).
+  bool snapshot(EditorSnapshot& request) override;
 
   // ---- From the controls registered with addControl / addMenuControl ----
   void valueChanged(CDrawContext* context, CControl* control) override;

@@ -1,9 +1,10 @@
 // What PluginBase tells the host about itself beyond its names (PluginBase.cpp): vendor
-// version, capabilities, key strokes, the mouse wheel and the output pins.
+// version, capabilities, key strokes, the mouse wheel, the editor snapshot and the output pins.
 #include <cstdio>
 #include <cstring>
 
 #include "plugin/PluginBase.h"
+#include "vst/EditorSnapshot.h"
 
 namespace {
 constexpr int32_t kMinimumVendorVersion = 1000;
@@ -43,8 +44,14 @@ bool PluginBase::keysRequired() {
   return true;
 }
 
-VstIntPtr PluginBase::vendorSpecific(VstInt32 a, VstIntPtr b, void* /*pointer*/, float value) {
+VstIntPtr PluginBase::vendorSpecific(VstInt32 a, VstIntPtr b, void* pointer, float value) {
   if (editor && a == kWheelRequest && b == kWheelKind) return editor->onWheel(value) ? 1 : 0;
+  if (editor && a == kEditorSnapshotRequest && b == kEditorSnapshotKind && pointer) {
+    // The record comes from the caller: one of another size is not ours to read.
+    EditorSnapshot& request = *static_cast<EditorSnapshot*>(pointer);
+    if (request.recordSize != static_cast<VstInt32>(sizeof(EditorSnapshot))) return 0;
+    return editor->snapshot(request) ? 1 : 0;
+  }
   return 0;
 }
 

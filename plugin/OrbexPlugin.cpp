@@ -1,6 +1,7 @@
 #include "plugin/OrbexPlugin.h"
 
 #include "plugin/AntiDenormal.h"
+#include "plugin/ProductEditor.h"
 #include "vst/AEffect.h"
 
 namespace {
@@ -46,8 +47,10 @@ PluginSetup OrbexPlugin::productSetup(audioMasterCallback host) {
 OrbexPlugin::OrbexPlugin(audioMasterCallback host) : PluginBase(productSetup(host)) {
   ++loadingCounter_;
   setUniqueID(vstFourCharCode('Q', 'R', 'T', 'P'));
-  // The editor is created here; construction then sets up the preset lists, as it does after
-  // the editor was made.
+  // Without an editor the object stays half made: no preset lists, the loading counter at 1.
+  AEffEditor* productEditor = createProductEditor(*this);
+  if (!productEditor) return;
+  setEditor(productEditor);
   programList().init(kPresetNameLength, "empty", {"fxp"});
   bankList().init(kPresetNameLength, "empty", {});
   loadingCounter_ = 0;

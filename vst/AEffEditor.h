@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vst/AEffectX.h"
+#include "vst/EditorSnapshot.h"
 
 class AudioEffect;
 
@@ -29,6 +30,9 @@ class AEffEditor {
   virtual bool setKnobMode(VstInt32 /*mode*/) { return false; }
   // distance: wheel steps, positive away from the user.
   virtual bool onWheel(float /*distance*/) { return false; }
+  // Draws the editor offscreen into the snapshot's buffer (EditorSnapshot.h); false when the
+  // editor cannot (the default) or the buffer is too small.
+  virtual bool snapshot(EditorSnapshot& /*request*/) { return false; }
 
   AudioEffect* getEffect() const { return effect; }
 

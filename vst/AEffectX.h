@@ -118,6 +118,55 @@ struct VstKeyCode {
   unsigned char modifier;  // modifier key bits
 };
 
+// VstKeyCode::virt: keys without a character of their own.
+enum VstVirtualKey : unsigned char {
+  VKEY_BACK = 1,
+  VKEY_TAB,
+  VKEY_CLEAR,
+  VKEY_RETURN,
+  VKEY_PAUSE,
+  VKEY_ESCAPE,
+  VKEY_SPACE,
+  VKEY_NEXT,
+  VKEY_END,
+  VKEY_HOME,
+  VKEY_LEFT,
+  VKEY_UP,
+  VKEY_RIGHT,
+  VKEY_DOWN,
+  VKEY_PAGEUP,
+  VKEY_PAGEDOWN,
+  VKEY_SELECT,
+  VKEY_PRINT,
+  VKEY_ENTER,
+  VKEY_SNAPSHOT,
+  VKEY_INSERT,
+  VKEY_DELETE,
+  VKEY_HELP,
+  VKEY_NUMPAD0,  // .. VKEY_NUMPAD9 = VKEY_NUMPAD0 + 9
+  VKEY_MULTIPLY = VKEY_NUMPAD0 + 10,
+  VKEY_ADD,
+  VKEY_SEPARATOR,
+  VKEY_SUBTRACT,
+  VKEY_DECIMAL,
+  VKEY_DIVIDE,
+  VKEY_F1,  // .. VKEY_F12 = VKEY_F1 + 11
+  VKEY_NUMLOCK = VKEY_F1 + 12,
+  VKEY_SCROLL,
+  VKEY_SHIFT,
+  VKEY_CONTROL,
+  VKEY_ALT,
+  VKEY_EQUALS,
+};
+
+// VstKeyCode::modifier bits.
+enum VstModifierKey : unsigned char {
+  MODIFIER_SHIFT = 1 << 0,
+  MODIFIER_ALTERNATE = 1 << 1,
+  MODIFIER_COMMAND = 1 << 2,  // the Mac's command key; unused on Linux
+  MODIFIER_CONTROL = 1 << 3,
+};
+
 static_assert(sizeof(VstEvent) == 32, "VstEvent layout");
 static_assert(sizeof(VstMidiEvent) == 32, "VstMidiEvent layout");
 static_assert(offsetof(VstMidiEvent, midiData) == 24, "VstMidiEvent layout");

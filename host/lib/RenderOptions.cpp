@@ -150,6 +150,35 @@ bool applySaveChunk(RenderOptions& options, const std::string& value, std::strin
   return true;
 }
 
+bool applySnapshot(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "empty snapshot path";
+    return false;
+  }
+  options.snapshotPath = value;
+  return true;
+}
+
+bool applyPage(RenderOptions& options, const std::string& value, std::string& error) {
+  long page = 0;
+  if (!parseInteger(value, 1, 2, page)) {
+    error = "bad editor page '" + value + "' (1 or 2)";
+    return false;
+  }
+  options.snapshotPage = static_cast<int>(page);
+  return true;
+}
+
+bool applyZoom(RenderOptions& options, const std::string& value, std::string& error) {
+  long percent = 0;
+  if (!parseInteger(value, 100, 200, percent) || percent % 50 != 0) {
+    error = "bad editor zoom '" + value + "' (100, 150 or 200 percent)";
+    return false;
+  }
+  options.zoomPercent = static_cast<int>(percent);
+  return true;
+}
+
 bool applyInfo(RenderOptions& options, const std::string&, std::string&) {
   options.info = true;
   return true;
@@ -183,6 +212,11 @@ const OptionSpec kOptions[] = {
      "MIDI channel N (1..16) plays an instance of its own with that program (repeatable)",
      applyChannelProgram},
     {"--save-chunk", "FILE", "save the bank chunk after rendering", applySaveChunk},
+    {"--snapshot", "OUT.png", "draw the plug-in's editor into a PNG file instead of rendering",
+     applySnapshot},
+    {"--page", "1|2", "the editor page of --snapshot (default 1)", applyPage},
+    {"--zoom", "PERCENT", "the editor zoom of --snapshot: 100, 150 or 200 (default 100)",
+     applyZoom},
     {"--help", nullptr, "show this text", applyHelp},
 };
 
@@ -246,7 +280,8 @@ std::string renderUsage(const char* program) {
                      program +
                      " --info [PLUGIN.so]\n"
                      "       " +
-                     program + " --list-programs [options]\noptions:\n";
+                     program + " --list-programs [options]\n       " + program +
+                     " --snapshot OUT.png [--page 2] [options]\noptions:\n";
   for (const OptionSpec& option : kOptions) {
     std::string left = std::string("  ") + option.name;
     if (option.valueName) left += std::string(" ") + option.valueName;

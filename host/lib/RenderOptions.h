@@ -23,7 +23,8 @@ struct ChannelProgram {
 };
 
 struct RenderOptions {
-  // Modes: --info [PLUGIN], --list-programs, otherwise render SONG.mid OUT.wav.
+  // Modes: --info [PLUGIN], --list-programs, --snapshot OUT.png, otherwise render SONG.mid
+  // OUT.wav.
   bool help = false;
   bool info = false;
   bool listPrograms = false;
@@ -39,6 +40,10 @@ struct RenderOptions {
   std::vector<ChannelProgram> channelPrograms;  // --channel-program, one channel each
   std::string saveChunkPath;         // --save-chunk: the bank chunk written after the render
   std::vector<ParamSetting> params;  // --param, applied in order after the chunk and program
+
+  std::string snapshotPath;  // --snapshot: the editor drawn into this PNG file, no render
+  int snapshotPage = 1;      // --page 1|2: the editor page the snapshot shows
+  int zoomPercent = 100;     // --zoom 100|150|200: the editor's size in the snapshot
 
   std::vector<std::string> positional;  // file arguments in order
 };

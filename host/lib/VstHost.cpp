@@ -53,6 +53,11 @@ std::vector<VstInt32> VstHost::endEditCalls() const {
   return endEdit_;
 }
 
+std::vector<EditRequest> VstHost::editSequence() const {
+  std::lock_guard<std::mutex> lock(recordMutex_);
+  return editSequence_;
+}
+
 std::vector<std::string> VstHost::canDoQueries() const {
   std::lock_guard<std::mutex> lock(recordMutex_);
   return canDoQueries_;
@@ -68,6 +73,7 @@ void VstHost::clearRecords() {
   automate_.clear();
   beginEdit_.clear();
   endEdit_.clear();
+  editSequence_.clear();
   canDoQueries_.clear();
 }
 
@@ -79,6 +85,7 @@ VstIntPtr VstHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void
     case audioMasterAutomate: {
       std::lock_guard<std::mutex> lock(recordMutex_);
       automate_.push_back({index, opt});
+      editSequence_.push_back({opcode, index, opt});
       return 1;
     }
     case audioMasterGetProductString:
@@ -123,11 +130,13 @@ VstIntPtr VstHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void
     case audioMasterBeginEdit: {
       std::lock_guard<std::mutex> lock(recordMutex_);
       beginEdit_.push_back(index);
+      editSequence_.push_back({opcode, index, 0.0f});
       return 1;
     }
     case audioMasterEndEdit: {
       std::lock_guard<std::mutex> lock(recordMutex_);
       endEdit_.push_back(index);
+      editSequence_.push_back({opcode, index, 0.0f});
       return 1;
     }
     case audioMasterNeedIdle:

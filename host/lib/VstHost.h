@@ -56,6 +56,14 @@ struct AutomateCall {
   float value;
 };
 
+// One audioMasterBeginEdit, audioMasterAutomate or audioMasterEndEdit request, in the order the
+// plug-in made them (value: the automated value; 0 for the edit bracket).
+struct EditRequest {
+  VstInt32 opcode;
+  VstInt32 index;
+  float value;
+};
+
 class VstHost {
  public:
   VstHost();
@@ -88,6 +96,7 @@ class VstHost {
   std::vector<AutomateCall> automateCalls() const;
   std::vector<VstInt32> beginEditCalls() const;
   std::vector<VstInt32> endEditCalls() const;
+  std::vector<EditRequest> editSequence() const;
   std::vector<std::string> canDoQueries() const;  // every text asked, in order
   void clearRecords();
 
@@ -123,6 +132,7 @@ class VstHost {
   std::vector<AutomateCall> automate_;
   std::vector<VstInt32> beginEdit_;
   std::vector<VstInt32> endEdit_;
+  std::vector<EditRequest> editSequence_;
   std::vector<std::string> canDoQueries_;
   VstTimeInfo timeInfo_{};  // the record handed out; valid until the next time request
 };

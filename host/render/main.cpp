@@ -1,7 +1,8 @@
 // orbex-render: a command-line VST 2 host. It prints what a plug-in announces (--info), lists
 // its programs (--list-programs), or renders a Standard MIDI File through it into a WAV file,
 // with one instance for the whole song or, with --channel-program, one instance per channel
-// given a program of its own (and one more for the other channels when they play), mixed.
+// given a program of its own (and one more for the other channels when they play), mixed; or
+// draws the plug-in's editor into a PNG file (--snapshot).
 //
 // Exit status: 0 done; 2 bad input (options, numbers, missing or malformed files, a plug-in
 // that cannot be loaded or refuses a chunk, an output that is one of the inputs); 1 the output
@@ -22,6 +23,7 @@
 #include "host/lib/SongRenderer.h"
 #include "host/lib/VstPlugin.h"
 #include "host/lib/WavWriter.h"
+#include "host/render/EditorSnapshotFile.h"
 #include "host/render/Interruption.h"
 #include "host/render/OutputPath.h"
 #include "host/render/PluginInfo.h"
@@ -109,6 +111,25 @@ int runListPrograms(const RenderOptions& options) {
   if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
     return failWith(kExitFailed, error);
   return 0;
+}
+
+// --snapshot: the editor of the plug-in, with the state options applied, as a PNG file.
+int runSnapshot(const RenderOptions& options) {
+  if (!options.positional.empty())
+    return failWith(kExitBadInput, "--snapshot takes no file arguments");
+  VstPlugin plugin;
+  std::string path, error;
+  if (!openWithState(plugin, options, path, error)) return failWith(kExitBadInput, error);
+  switch (writeEditorSnapshot(plugin, options.snapshotPage - 1, options.zoomPercent,
+                              options.snapshotPath, error)) {
+    case SnapshotResult::kWritten:
+      return 0;
+    case SnapshotResult::kNotSupported:
+      return failWith(kExitBadInput, error);
+    case SnapshotResult::kWriteFailed:
+      break;
+  }
+  return failWith(kExitFailed, error);
 }
 
 // Without song and output: only set the state and save the chunk (--save-chunk).
@@ -247,6 +268,9 @@ int run(int argc, char** argv) {
   if (!options.channelPrograms.empty() && !options.saveChunkPath.empty())
     return failWith(kExitBadInput,
                     "--save-chunk saves one instance, so it cannot go with --channel-program");
+  if (!options.snapshotPath.empty() && (options.info || options.listPrograms))
+    return failWith(kExitBadInput, "--snapshot cannot go with --info or --list-programs");
+  if (!options.snapshotPath.empty()) return runSnapshot(options);
   if (options.info) return runInfo(options);
   if (options.listPrograms) return runListPrograms(options);
   if (options.positional.empty() && !options.saveChunkPath.empty()) return runStateOnly(options);
