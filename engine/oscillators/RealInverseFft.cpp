@@ -12,6 +12,10 @@ inline Complex times(const Complex& a, const Complex& b) {
   return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
+inline Complex timesI(const Complex& a) {
+  return {-a.imag(), a.real()};
+}
+
 }  // namespace
 
 RealInverseFft::RealInverseFft(int32_t size) : size_(size), half_(size / 2), twiddle_(half_) {
@@ -32,18 +36,18 @@ RealInverseFft::RealInverseFft(int32_t size) : size_(size), half_(size / 2), twi
 // times i, gives both at once: its real parts are the even samples, its imaginary parts the odd.
 // X[k + N/2] is the conjugate of X[N/2 - k], so bins k and N/2 - k are combined as a pair.
 void RealInverseFft::transform(Complex* bins, double* samples) const {
-  const Complex i(0.0, 1.0);
-  const Complex dc(bins[0].real(), 0.0);
-  const Complex nyquist(bins[half_].real(), 0.0);
-  bins[0] = (dc + nyquist) + i * (dc - nyquist);
+  const double dc = bins[0].real();
+  const double nyquist = bins[half_].real();
+  bins[0] = Complex(dc + nyquist, dc - nyquist);
   for (int32_t k = 1; k <= half_ / 2; ++k) {
     const int32_t mirror = half_ - k;
     const Complex low = bins[k];
     const Complex high = std::conj(bins[mirror]);  // X[k + N/2]
     const Complex mirrorLow = bins[mirror];
     const Complex mirrorHigh = std::conj(low);  // X[N/2 - k + N/2]
-    bins[k] = (low + high) + i * times(low - high, twiddle_[k]);
-    bins[mirror] = (mirrorLow + mirrorHigh) + i * times(mirrorLow - mirrorHigh, twiddle_[mirror]);
+    bins[k] = (low + high) + timesI(times(low - high, twiddle_[k]));
+    bins[mirror] =
+        (mirrorLow + mirrorHigh) + timesI(times(mirrorLow - mirrorHigh, twiddle_[mirror]));
   }
   complexTransform(bins);
   for (int32_t m = 0; m < half_; ++m) {
@@ -63,7 +67,7 @@ void RealInverseFft::complexTransform(Complex* data) const {
     const Complex difference01 = quad[0] - quad[1];
     const Complex sum23 = quad[2] + quad[3];
     const Complex difference23 = quad[2] - quad[3];
-    const Complex rotated23(-difference23.imag(), difference23.real());  // times i
+    const Complex rotated23 = timesI(difference23);
     quad[0] = sum01 + sum23;
     quad[2] = sum01 - sum23;
     quad[1] = difference01 + rotated23;

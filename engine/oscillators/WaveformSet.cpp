@@ -4,7 +4,7 @@
 #include <cmath>
 #include <complex>
 
-#include "engine/oscillators/RealInverseFft.h"
+#include "engine/oscillators/SineTransform.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ float safeDivide(float dividend, float divisor) {
   return divisor == 0.0f ? kDivisionByZero : dividend / divisor;
 }
 
-// One transform for every table of every set, so its twiddles are made once per process.
-const RealInverseFft& tableTransform() {
-  static const RealInverseFft fft(WaveformSet::kTableSize);
-  return fft;
+// One transform for every table of every set, so its factors are made once per process.
+const SineTransform& tableTransform() {
+  static const SineTransform transform(WaveformSet::kTableSize);
+  return transform;
 }
 
 }  // namespace
@@ -76,10 +76,10 @@ void WaveformSet::addPartial(int32_t wave, int32_t harmonic, float amplitude, bo
   spectra_[wave * kHarmonicCount + harmonic] += amplitude;
 }
 
-// Each band of a waveform is the inverse transform of the waveform's spectrum cut at the band's
-// limit, tapered by cos^2((k - 1) pi / 512) so that the harmonics fade out smoothly towards 256
-// (the taper is part of every waveform, computed in single precision as it is defined). A band
-// that gains no harmonic over the band above it in pitch is the same table, so it is copied.
+// Each band of a waveform is synthesized from the waveform's spectrum cut at the band's limit,
+// tapered by cos^2((k - 1) pi / 512) so that the harmonics fade out smoothly towards 256 (the taper
+// is part of every waveform, computed in single precision as it is defined). A band that gains no
+// harmonic over the band above it in pitch is the same table, so it is copied.
 void WaveformSet::finishBuild() {
   if (spectra_.empty()) return;
   double taper[kHarmonicCount] = {};
@@ -87,9 +87,10 @@ void WaveformSet::finishBuild() {
     const float cosine = std::cos(static_cast<float>(k - 1) * (kPi / 512.0f));
     taper[k] = static_cast<double>(cosine * cosine);
   }
-  const RealInverseFft& fft = tableTransform();
-  std::vector<std::complex<double>> bins(kTableSize / 2 + 1);
+  const SineTransform& synthesis = tableTransform();
+  std::vector<double> sines(kTableSize / 2);
   std::vector<double> samples(kTableSize);
+  std::vector<std::complex<double>> work(kTableSize / 4 + 1);
   for (int32_t wave = 0; wave < kWaveformCount; ++wave) {
     const double* amplitudes = spectra_.data() + wave * kHarmonicCount;
     for (int32_t band = 0; band < kBandCount; ++band) {
@@ -104,10 +105,9 @@ void WaveformSet::finishBuild() {
           continue;
         }
       }
-      std::fill(bins.begin(), bins.end(), std::complex<double>());
-      // A sin(2 pi k i / 1024) is bin k = (0, -A/2).
-      for (int32_t k = 1; k < limit; ++k) bins[k] = {0.0, -0.5 * amplitudes[k] * taper[k]};
-      fft.transform(bins.data(), samples.data());
+      std::fill(sines.begin(), sines.end(), 0.0);
+      for (int32_t k = 1; k < limit; ++k) sines[k] = amplitudes[k] * taper[k];
+      synthesis.synthesize(sines.data(), samples.data(), work.data());
       std::transform(samples.begin(), samples.end(), target,
                      [](double s) { return static_cast<float>(s); });
       normalizePeak(target);
@@ -123,9 +123,10 @@ void WaveformSet::finishBuild() {
 void WaveformSet::normalizePeak(float* samples) {
   float highest = 0.0f;
   float lowest = 0.0f;
+  // Written as comparisons the compiler can turn into vector minimum and maximum.
   for (int32_t i = 0; i < kTableSize; ++i) {
-    highest = std::max(highest, samples[i]);
-    lowest = std::min(lowest, samples[i]);
+    highest = samples[i] > highest ? samples[i] : highest;
+    lowest = samples[i] < lowest ? samples[i] : lowest;
   }
   const float peak = std::max(highest, -lowest);
   if (peak * kSilentTableScale > 1.0f) {

@@ -3,9 +3,9 @@
 // x 1024 samples, band-major (band, then waveform, then sample), 3,072,000 bytes.
 //
 // A set is filled once, by one thread, through beginBuild / addPartial / finishBuild (a sum of
-// tapered harmonics, made per table by one inverse FFT of its spectrum), and is read-only from
-// then on, so every oscillator at that sample rate may share it (WaveformStore). Building
-// allocates: never on the audio thread.
+// tapered harmonics, made per table from its spectrum by one inverse FFT of half a cycle:
+// SineTransform), and is read-only from then on, so every oscillator at that sample rate may share
+// it (WaveformStore). Building allocates: never on the audio thread.
 
 #include <cstdint>
 #include <vector>

@@ -40,16 +40,4 @@ TEST(RealInverseFft, EqualsTheDirectSumAtEverySize) {
   }
 }
 
-// The convention the wave tables rely on: bin k = (0, -A/2) is A sin(2 pi k n / N).
-TEST(RealInverseFft, ASineBinGivesThatSine) {
-  constexpr int kSize = 1024;
-  const RealInverseFft fft(kSize);
-  std::vector<std::complex<double>> bins(kSize / 2 + 1);
-  bins[5] = {0.0, -0.5 * 0.75};
-  std::vector<double> samples(kSize);
-  fft.transform(bins.data(), samples.data());
-  for (int n = 0; n < kSize; ++n)
-    ASSERT_NEAR(samples[n], 0.75 * std::sin(2.0 * M_PI * 5 * n / kSize), 1e-13) << n;
-}
-
 }  // namespace
