@@ -20,17 +20,19 @@ class RealInverseFft {
   int32_t size() const { return size_; }
 
   // `bins` holds N/2 + 1 bins (0..N/2; the imaginary parts of bins 0 and N/2 are ignored) and is
-  // used as the work area, so it is overwritten; `samples` receives N samples (replaced).
+  // overwritten, as work space; `samples` receives N samples (replaced).
   void transform(std::complex<double>* bins, double* samples) const;
 
  private:
-  void complexTransform(std::complex<double>* data) const;
+  // In place, on real and imaginary parts held apart, already in bit-reversed order.
+  void complexTransform(double* real, double* imaginary) const;
 
   int32_t size_;
   int32_t half_;                               // N/2, the size of the complex transform
   std::vector<std::complex<double>> twiddle_;  // e^(+2 pi i k / N), k = 0..N/2 - 1
-  // e^(+2 pi i j / L), j = 0..L/2 - 1, for each butterfly length L = 8..N/2, at L/2 - 4 + j:
-  // every pass reads its factors in order.
-  std::vector<std::complex<double>> passTwiddle_;
-  std::vector<std::pair<int32_t, int32_t>> bitReversedPairs_;  // swaps of the reordering
+  // cos and sin of 2 pi j / L, j = 0..L/2 - 1, for each butterfly length L = 8..N/2, at
+  // L/2 - 4 + j: every pass reads its factors in order.
+  std::vector<double> passCos_;
+  std::vector<double> passSin_;
+  std::vector<int32_t> bitReversed_;  // position of bin k in the bit-reversed order
 };

@@ -123,10 +123,9 @@ void WaveformSet::finishBuild() {
 void WaveformSet::normalizePeak(float* samples) {
   float highest = 0.0f;
   float lowest = 0.0f;
-  // Written as comparisons the compiler can turn into vector minimum and maximum.
   for (int32_t i = 0; i < kTableSize; ++i) {
-    highest = samples[i] > highest ? samples[i] : highest;
-    lowest = samples[i] < lowest ? samples[i] : lowest;
+    highest = std::max(highest, samples[i]);
+    lowest = std::min(lowest, samples[i]);
   }
   const float peak = std::max(highest, -lowest);
   if (peak * kSilentTableScale > 1.0f) {
