@@ -121,13 +121,9 @@ void WaveformSet::finishBuild() {
 // exactly +1 or -1. A table whose peaks are both below 0.001 is scaled by 1000, so a silent one
 // stays silent.
 void WaveformSet::normalizePeak(float* samples) {
-  float highest = 0.0f;
-  float lowest = 0.0f;
-  for (int32_t i = 0; i < kTableSize; ++i) {
-    highest = std::max(highest, samples[i]);
-    lowest = std::min(lowest, samples[i]);
-  }
-  const float peak = std::max(highest, -lowest);
+  // The larger of the highest sample and minus the lowest (both from 0) is the largest magnitude.
+  float peak = 0.0f;
+  for (int32_t i = 0; i < kTableSize; ++i) peak = std::max(peak, std::fabs(samples[i]));
   if (peak * kSilentTableScale > 1.0f) {
     for (int32_t i = 0; i < kTableSize; ++i) samples[i] /= peak;
   } else {
