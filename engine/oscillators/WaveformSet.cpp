@@ -121,9 +121,14 @@ void WaveformSet::finishBuild() {
 // exactly +1 or -1. A table whose peaks are both below 0.001 is scaled by 1000, so a silent one
 // stays silent.
 void WaveformSet::normalizePeak(float* samples) {
-  // The larger of the highest sample and minus the lowest (both from 0) is the largest magnitude.
-  float peak = 0.0f;
-  for (int32_t i = 0; i < kTableSize; ++i) peak = std::max(peak, std::fabs(samples[i]));
+  // The larger of the highest sample and minus the lowest (both from 0) is the largest magnitude,
+  // sought in eight running maxima so that the comparisons need not wait for one another.
+  constexpr int32_t kLanes = 8;
+  float lanePeaks[kLanes] = {};
+  for (int32_t i = 0; i < kTableSize; i += kLanes)
+    for (int32_t lane = 0; lane < kLanes; ++lane)
+      lanePeaks[lane] = std::max(lanePeaks[lane], std::fabs(samples[i + lane]));
+  const float peak = *std::max_element(lanePeaks, lanePeaks + kLanes);
   if (peak * kSilentTableScale > 1.0f) {
     for (int32_t i = 0; i < kTableSize; ++i) samples[i] /= peak;
   } else {
