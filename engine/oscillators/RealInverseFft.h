@@ -17,7 +17,6 @@ class RealInverseFft {
  public:
   // `size` (N) is a power of two, at least 8.
   explicit RealInverseFft(int32_t size);
-  int32_t size() const { return size_; }
 
   // `bins` holds N/2 + 1 bins (0..N/2; the imaginary parts of bins 0 and N/2 are ignored) and is
   // overwritten, as work space; `samples` receives N samples (replaced).

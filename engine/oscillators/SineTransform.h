@@ -17,7 +17,6 @@ class SineTransform {
  public:
   // `cycleSize` (2M) is a power of two, at least 16.
   explicit SineTransform(int32_t cycleSize);
-  int32_t cycleSize() const { return 2 * half_; }
 
   // `amplitudes`: M entries, index k the amplitude of harmonic k (index 0 is ignored).
   // `cycle`: receives 2M samples (replaced). `work`: M/2 + 1 bins of scratch.
