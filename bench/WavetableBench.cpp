@@ -23,7 +23,7 @@ class EqualTuning : public TuningSource {
   int32_t notesPerOctave() const override { return 12; }
 };
 
-// The additive synthesis of all 30 waveforms in 25 bands for one rate.
+// Synthesizing all 30 waveforms in 25 bands for one rate (one inverse FFT per distinct table).
 void BM_WavetableBuildWaveforms(benchmark::State& state) {
   const float rate = static_cast<float>(state.range(0));
   for (auto _ : state) {

@@ -122,8 +122,8 @@ float accent(const Rule& rule, int32_t harmonic) {
   return 1.0f;
 }
 
-// A harmonic past 255 (the last of a run of pairs) is dropped by addPartial.
-void addRule(WaveformSet& set, const Rule& rule) {
+// A harmonic past 255 (the last of a run of pairs) is dropped by WaveformSet::addPartial.
+void visitRule(const Rule& rule, const WaveformRecipes::PartialVisitor& visit) {
   for (int32_t x = rule.first; x <= rule.last; x += rule.step) {
     for (int32_t t = 0; t < rule.termCount; ++t) {
       const Term& term = rule.terms[t];
@@ -131,18 +131,25 @@ void addRule(WaveformSet& set, const Rule& rule) {
       const float v = static_cast<float>(x + term.valueOffset);
       const float reciprocal =
           term.scale * shaped(term.shape, v, rule.centre) * accent(rule, harmonic);
-      set.addPartial(rule.wave, harmonic, reciprocal, true);
+      visit(rule.wave, harmonic, reciprocal);
     }
   }
 }
 
 }  // namespace
 
+void WaveformRecipes::forEach(const PartialVisitor& visit) {
+  for (const Rule& rule : kRules) visitRule(rule, visit);
+}
+
 void WaveformRecipes::addAll(WaveformSet& set) {
-  for (const Rule& rule : kRules) addRule(set, rule);
+  forEach([&set](int32_t wave, int32_t harmonic, float reciprocal) {
+    set.addPartial(wave, harmonic, reciprocal, true);
+  });
 }
 
 void WaveformRecipes::add(WaveformSet& set, int32_t wave) {
-  for (const Rule& rule : kRules)
-    if (rule.wave == wave) addRule(set, rule);
+  forEach([&set, wave](int32_t recipeWave, int32_t harmonic, float reciprocal) {
+    if (recipeWave == wave) set.addPartial(wave, harmonic, reciprocal, true);
+  });
 }

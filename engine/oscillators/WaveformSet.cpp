@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+
+#include "engine/oscillators/SineTransform.h"
 
 namespace {
 
@@ -12,6 +15,12 @@ constexpr float kSilentTableScale = 1000.0f;
 
 float safeDivide(float dividend, float divisor) {
   return divisor == 0.0f ? kDivisionByZero : dividend / divisor;
+}
+
+// One transform for every table of every set, so its factors are made once per process.
+const SineTransform& tableTransform() {
+  static const SineTransform transform(WaveformSet::kTableSize);
+  return transform;
 }
 
 }  // namespace
@@ -53,57 +62,73 @@ float* WaveformSet::mutableTable(int32_t band, int32_t wave) {
   return const_cast<float*>(table(band, wave));
 }
 
-// Partial table k is harmonic k of a sine, tapered by cos^2((k - 1) pi / 512) so that the
-// harmonics fade out smoothly towards 256; the taper is part of every waveform.
 void WaveformSet::beginBuild() {
   std::fill(tables_.begin(), tables_.end(), 0.0f);
-  partials_.clear();
+  spectra_.clear();
   if (!(sampleRate_ > kMinimumBuildRate)) return;
-  partials_.resize(static_cast<size_t>(kHarmonicCount - 1) * kTableSize);
-  float* fundamental = partials_.data();
-  const float step = safeDivide(2.0f * kPi, static_cast<float>(kTableSize));
-  for (int32_t i = 0; i < kTableSize; ++i) fundamental[i] = std::sin(step * static_cast<float>(i));
-  for (int32_t k = 2; k < kHarmonicCount; ++k) {
-    const float taper = std::cos(static_cast<float>(k - 1) * (kPi / 512.0f));
-    const float weight = taper * taper;
-    float* partial = partials_.data() + (k - 1) * kTableSize;
-    for (int32_t i = 0; i < kTableSize; ++i)
-      partial[i] = fundamental[(i * k) & kTableMask] * weight;
-  }
+  spectra_.assign(static_cast<size_t>(kWaveformCount) * kHarmonicCount, 0.0);
 }
 
 void WaveformSet::addPartial(int32_t wave, int32_t harmonic, float amplitude, bool reciprocal) {
-  if (partials_.empty() || harmonic < 1 || harmonic >= kHarmonicCount) return;
+  if (spectra_.empty() || harmonic < 1 || harmonic >= kHarmonicCount) return;
   wave = std::clamp(wave, 0, kWaveformCount - 1);
   if (reciprocal) amplitude = safeDivide(1.0f, amplitude);
-  const float* partial = partials_.data() + (harmonic - 1) * kTableSize;
-  for (int32_t band = 0; band < kBandCount; ++band) {
-    // Higher bands keep fewer harmonics, so the first band that drops this one ends the walk.
-    if (harmonic >= limits_[band]) break;
-    float* target = mutableTable(band, wave);
-    for (int32_t i = 0; i < kTableSize; ++i) target[i] += amplitude * partial[i];
-  }
+  spectra_[wave * kHarmonicCount + harmonic] += amplitude;
 }
 
+// Each band of a waveform is synthesized from the waveform's spectrum cut at the band's limit,
+// tapered by cos^2((k - 1) pi / 512) so that the harmonics fade out smoothly towards 256 (the taper
+// is part of every waveform, computed in single precision as it is defined). A band that gains no
+// harmonic over the band above it in pitch is the same table, so it is copied.
 void WaveformSet::finishBuild() {
-  if (partials_.empty()) return;
-  for (int32_t band = 0; band < kBandCount; ++band)
-    for (int32_t wave = 0; wave < kWaveformCount; ++wave) normalizePeak(mutableTable(band, wave));
-  partials_.clear();
-  partials_.shrink_to_fit();
+  if (spectra_.empty()) return;
+  double taper[kHarmonicCount] = {};
+  for (int32_t k = 1; k < kHarmonicCount; ++k) {
+    const float cosine = std::cos(static_cast<float>(k - 1) * (kPi / 512.0f));
+    taper[k] = static_cast<double>(cosine * cosine);
+  }
+  const SineTransform& synthesis = tableTransform();
+  std::vector<double> sines(kTableSize / 2);
+  std::vector<double> samples(kTableSize);
+  std::vector<std::complex<double>> work(kTableSize / 4 + 1);
+  for (int32_t wave = 0; wave < kWaveformCount; ++wave) {
+    const double* amplitudes = spectra_.data() + wave * kHarmonicCount;
+    for (int32_t band = 0; band < kBandCount; ++band) {
+      const int32_t limit = limits_[band];
+      float* target = mutableTable(band, wave);
+      if (band > 0) {
+        const double* gained = amplitudes + limit;
+        const int32_t gainedCount = limits_[band - 1] - limit;
+        if (std::all_of(gained, gained + gainedCount, [](double a) { return a == 0.0; })) {
+          const float* previous = table(band - 1, wave);
+          std::copy(previous, previous + kTableSize, target);
+          continue;
+        }
+      }
+      std::fill(sines.begin(), sines.end(), 0.0);
+      for (int32_t k = 1; k < limit; ++k) sines[k] = amplitudes[k] * taper[k];
+      synthesis.synthesize(sines.data(), samples.data(), work.data());
+      std::transform(samples.begin(), samples.end(), target,
+                     [](double s) { return static_cast<float>(s); });
+      normalizePeak(target);
+    }
+  }
+  spectra_.clear();
+  spectra_.shrink_to_fit();
 }
 
 // Dividing by the larger peak (rather than multiplying by its reciprocal) makes that peak
 // exactly +1 or -1. A table whose peaks are both below 0.001 is scaled by 1000, so a silent one
 // stays silent.
 void WaveformSet::normalizePeak(float* samples) {
-  float highest = 0.0f;
-  float lowest = 0.0f;
-  for (int32_t i = 0; i < kTableSize; ++i) {
-    highest = std::max(highest, samples[i]);
-    lowest = std::min(lowest, samples[i]);
-  }
-  const float peak = std::max(highest, -lowest);
+  // The larger of the highest sample and minus the lowest (both from 0) is the largest magnitude,
+  // sought in eight running maxima so that the comparisons need not wait for one another.
+  constexpr int32_t kLanes = 8;
+  float lanePeaks[kLanes] = {};
+  for (int32_t i = 0; i < kTableSize; i += kLanes)
+    for (int32_t lane = 0; lane < kLanes; ++lane)
+      lanePeaks[lane] = std::max(lanePeaks[lane], std::fabs(samples[i + lane]));
+  const float peak = *std::max_element(lanePeaks, lanePeaks + kLanes);
   if (peak * kSilentTableScale > 1.0f) {
     for (int32_t i = 0; i < kTableSize; ++i) samples[i] /= peak;
   } else {

@@ -2,9 +2,10 @@
 // The band-limited single cycles of every waveform for one sample rate: 25 bands x 30 waveforms
 // x 1024 samples, band-major (band, then waveform, then sample), 3,072,000 bytes.
 //
-// A set is filled once, by one thread, through beginBuild / addPartial / finishBuild (additive
-// synthesis of tapered harmonics), and is read-only from then on, so every oscillator at that
-// sample rate may share it (WaveformStore). Building allocates: never on the audio thread.
+// A set is filled once, by one thread, through beginBuild / addPartial / finishBuild (a sum of
+// tapered harmonics, made per table from its spectrum by one inverse FFT of half a cycle:
+// SineTransform), and is read-only from then on, so every oscillator at that sample rate may share
+// it (WaveformStore). Building allocates: never on the audio thread.
 
 #include <cstdint>
 #include <vector>
@@ -35,15 +36,16 @@ class WaveformSet {
   // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24).
   const float* table(int32_t band, int32_t wave) const;
 
-  // Building, before the set is shared. beginBuild makes the temporary partial tables (about
-  // 1 MB) and clears every table; addPartial adds `amplitude` (or 1/amplitude when
-  // `reciprocal`) times harmonic `harmonic` into every band that keeps it; finishBuild
-  // peak-normalizes all 750 tables and frees the partial tables. Without beginBuild, addPartial
-  // does nothing. Nothing is added at a rate of 10000 Hz or below.
+  // Building, before the set is shared. beginBuild makes the temporary spectra (60 kB) and
+  // clears every table; addPartial adds `amplitude` (or 1/amplitude when `reciprocal`) times
+  // harmonic `harmonic`, a sine tapered by cos^2((harmonic - 1) pi / 512), to the waveform, for
+  // every band that keeps that harmonic; finishBuild synthesizes and peak-normalizes all 750
+  // tables and frees the spectra. Without beginBuild, addPartial does nothing. Nothing is added
+  // at a rate of 10000 Hz or below.
   void beginBuild();
   void addPartial(int32_t wave, int32_t harmonic, float amplitude, bool reciprocal);
   void finishBuild();
-  bool isBuilding() const { return !partials_.empty(); }
+  bool isBuilding() const { return !spectra_.empty(); }
 
   // Scales 1024 samples so that the larger of the two peaks becomes exactly +1 or -1; a silent
   // table stays silent.
@@ -54,6 +56,7 @@ class WaveformSet {
 
   float sampleRate_;
   std::vector<float> tables_;
-  std::vector<float> partials_;      // harmonic k at (k - 1) x 1024, only while building
+  std::vector<double> spectra_;      // amplitude of harmonic k of wave w at w x 256 + k, untapered,
+                                     // only while building
   int32_t limits_[kBandCount] = {};  // harmonicLimit of each band at this rate
 };

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "engine/oscillators/WaveformRecipes.h"
 #include "engine/oscillators/WaveformSet.h"
@@ -183,6 +186,83 @@ TEST_P(WaveformBandLimit, NoPartialAboveTheLimitInAnyBand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WaveformBandLimit, ::testing::Values(44100.0f, 22050.0f));
+
+// The additive build the transform replaced, kept as its reference: one partial table per
+// harmonic (a sine table read at k times the step, times the single-precision taper), added
+// sample by sample into every band that keeps the harmonic, in recipe order, then rounded to
+// float and peak-normalized. In float it is the former build, whose own rounding (sine table,
+// products and running sums in single precision) reaches about 2.3e-6 after normalization; in
+// double it is the same sum made exactly. Tables band-major like a set's.
+template <typename Real>
+std::vector<float> additiveReference(float rate) {
+  constexpr Real kPi = std::is_same_v<Real, float> ? Real(3.14159265358979f) : Real(M_PI);
+  constexpr int kHarmonics = WaveformSet::kHarmonicCount;
+  std::vector<Real> partials(static_cast<size_t>(kHarmonics) * kSize);
+  const Real step = Real(2) * kPi / Real(kSize);
+  for (int i = 0; i < kSize; ++i) partials[kSize + i] = std::sin(step * Real(i));
+  for (int k = 2; k < kHarmonics; ++k) {
+    const float cosine = std::cos(static_cast<float>(k - 1) * (3.14159265358979f / 512.0f));
+    const Real weight = cosine * cosine;
+    for (int i = 0; i < kSize; ++i)
+      partials[k * kSize + i] = partials[kSize + ((i * k) & WaveformSet::kTableMask)] * weight;
+  }
+  std::vector<Real> sums(static_cast<size_t>(kBands) * kWaves * kSize, Real(0));
+  WaveformRecipes::forEach([&](int wave, int harmonic, float reciprocal) {
+    if (harmonic >= kHarmonics) return;
+    const Real amplitude = 1.0f / reciprocal;
+    for (int band = 0; band < kBands && harmonic < WaveformSet::harmonicLimit(band, rate); ++band) {
+      Real* table = sums.data() + (band * kWaves + wave) * kSize;
+      for (int i = 0; i < kSize; ++i) table[i] += amplitude * partials[harmonic * kSize + i];
+    }
+  });
+  std::vector<float> tables(sums.begin(), sums.end());
+  for (int table = 0; table < kBands * kWaves; ++table)
+    WaveformSet::normalizePeak(tables.data() + table * kSize);
+  return tables;
+}
+
+// Largest difference between a set's tables and reference tables, with where it is.
+struct TableDifference {
+  double worst = 0.0;
+  int band = 0, wave = 0, sample = 0;
+};
+
+TableDifference largestDifference(const WaveformSet& set, const std::vector<float>& reference) {
+  TableDifference result;
+  for (int band = 0; band < kBands; ++band) {
+    for (int wave = 0; wave < kWaves; ++wave) {
+      const float* built = set.table(band, wave);
+      const float* expected = reference.data() + (band * kWaves + wave) * kSize;
+      for (int i = 0; i < kSize; ++i) {
+        const double difference = std::fabs(double(built[i]) - double(expected[i]));
+        if (difference > result.worst) result = {difference, band, wave, i};
+      }
+    }
+  }
+  return result;
+}
+
+class WaveformSetAgainstAdditive : public ::testing::TestWithParam<float> {};
+
+// Exact against the sum made in double (float rounding of the result aside), and within the
+// former single-precision build's own rounding of it.
+TEST_P(WaveformSetAgainstAdditive, EveryTableEqualsTheSumOfItsHarmonics) {
+  const float rate = GetParam();
+  WaveformSet set(rate);
+  set.beginBuild();
+  WaveformRecipes::addAll(set);
+  set.finishBuild();
+  for (const auto& [reference, bound] : {std::make_pair(additiveReference<double>(rate), 1e-7),
+                                         std::make_pair(additiveReference<float>(rate), 3e-6)}) {
+    const TableDifference difference = largestDifference(set, reference);
+    EXPECT_LE(difference.worst, bound) << rate << " Hz band " << difference.band << " wave "
+                                       << difference.wave << " sample " << difference.sample;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WaveformSetAgainstAdditive,
+                         ::testing::Values(22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f,
+                                           192000.0f));
 
 TEST(WaveformSet, EdgeBandsAt44100And22050) {
   const auto set = oscillatorSet(44100.0f);
