@@ -50,11 +50,13 @@ std::atomic<pid_t> damageReportedBy{0};
 
 // Holds an exclusive flock on the lock file for its lifetime. Waits at most kWaitMilliseconds
 // for another holder, which may be a process that hangs: closing a plug-in must not hang with it.
-// The wait uses the system clock, never a clock a test has installed.
+// The wait polls (flock has no timed form), in short steps so that a writer between two writes
+// of another one still finds the lock free. The wait uses the system clock, never a clock a
+// test has installed.
 class WriteLock {
  public:
   static constexpr uint32_t kWaitMilliseconds = 2000;
-  static constexpr uint32_t kPollMilliseconds = 10;
+  static constexpr uint32_t kPollMilliseconds = 1;
 
   explicit WriteLock(const std::string& path) {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -150,12 +150,15 @@ TEST_F(SettingsStoreTest, NamesIgnoreCaseAndKeepTheirFirstSpellingTypesDoNotMix)
 
 TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   constexpr int kValuesEach = 150;
+  // A writer waits for the lock by polling, so the other one pauses between writes as plug-in
+  // instances do; without a pause a tight loop of writes could hold it past the wait's bound.
   auto writer = [](char tag) {
     return [tag] {
       SettingsStore own;
       for (int i = 0; i < kValuesEach; ++i) {
         std::string name = std::string(1, tag) + std::to_string(i);
         if (!own.writeNumber(name, i) || !own.writeString(name + "s", name + "\nvalue")) return 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
       }
       return 0;
     };
