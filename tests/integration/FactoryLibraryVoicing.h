@@ -1,0 +1,64 @@
+// How the factory programs are voiced, measured: every program plays one standard phrase at
+// velocity 100 and an eight-note chord at velocity 127 in a fresh instance of the built
+// library, and the renders give the figures the library is held to (loudness, chord peak, DC,
+// spectrum, clicks at note-off) and a distance between the sounds of two programs. The library
+// test checks them; orbex-voicing-figures prints them for the sound designer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace factorytest {
+
+constexpr double kVoicingRate = 44100.0;
+
+// The common loudness every program lands on with the standard phrase at velocity 100, and how
+// far one may stray from it. -20 LUFS leaves a full-velocity eight-note chord of the loudest
+// pads room below -1 dBFS, and is about where a synthesizer's programs sit in a mix before the
+// fader.
+constexpr double kTargetLoudness = -20.0;
+constexpr double kLoudnessTolerance = 3.0;
+constexpr double kChordPeakCeiling = -1.0;  // dBFS
+constexpr double kDcCeiling = -60.0;        // dB below the chord's level
+
+struct StereoAudio {
+  std::vector<float> left, right;
+};
+
+struct VoicingRenders {
+  bool loaded = false;
+  StereoAudio phrase;  // the standard phrase at velocity 100, with its release
+  StereoAudio chord;   // the eight-note chord at velocity 127, with its release
+};
+
+// Plays both in fresh instances of the library at pluginPath given the program file's chunk
+// (an empty path keeps the default sound).
+VoicingRenders renderForVoicing(const std::string& pluginPath, const std::string& fxpPath);
+
+struct VoicingFigures {
+  double loudness = 0.0;        // LUFS, the phrase
+  double chordPeak = 0.0;       // dBFS
+  double dc = 0.0;              // dB relative to the chord's RMS
+  double centroid = 0.0;        // Hz, the phrase's sounding part
+  double attackCentroid = 0.0;  // Hz, the first 100 ms of each note of the phrase
+  double heldCentroid = 0.0;    // Hz, the last 300 ms before the phrase's chord is released
+  double shareBelow400 = 0.0;   // fraction of the phrase's energy below 400 Hz
+  // The phrase's release: its largest sample step against the held part's (dB), and its
+  // loudest 20 ms against the held part's last 100 ms (dB). A filter envelope snapping at
+  // note-off shows in both.
+  double releaseStep = 0.0;
+  double releaseRise = 0.0;
+  // The phrase as a listener follows it: per 46 ms frame, the level of 24 third-octave-wide bands
+  // from 63 Hz to 16 kHz in dB relative to the program's loudest band, floored 60 dB below it.
+  std::vector<std::vector<double>> bands;
+};
+
+VoicingFigures measureVoicing(const VoicingRenders& renders);
+
+// Mean absolute difference in dB between two programs' band frames, over the entries where
+// either is above the floor: the spectrum and its course in time, level aside.
+double voicingDistance(const VoicingFigures& a, const VoicingFigures& b);
+// Two programs closer than this sound alike (see the library test for the figures behind it).
+constexpr double kDistinctDistance = 4.0;
+
+}  // namespace factorytest
