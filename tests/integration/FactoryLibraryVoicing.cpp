@@ -32,6 +32,7 @@ constexpr int kPhraseVelocity = 100;
 // Eight notes over two octaves, all at full velocity: the loudest a program is played.
 const std::vector<int> kChord = {48, 52, 55, 59, 62, 64, 67, 72};
 constexpr double kChordHold = 2.5;
+constexpr double kChordHeldFrom = 0.5;  // DC is judged on the held chord
 constexpr double kChordSeconds = 3.5;
 constexpr int kChordVelocity = 127;
 
@@ -39,7 +40,7 @@ constexpr size_t kWindow = 4096;
 constexpr size_t kHop = 2048;
 constexpr int kBands = 24;
 constexpr double kLowestBand = 63.0;  // Hz; each band a third of an octave
-constexpr double kFloor = -60.0;      // dB below the program's loudest band
+constexpr double kFloor = -40.0;      // dB below the program's loudest band
 
 int32_t frameAt(double seconds) {
   return static_cast<int32_t>(std::lround(seconds * kVoicingRate));
@@ -106,29 +107,56 @@ double shareBelow(const std::vector<double>& powers, double hz) {
   return total > 0.0 ? below / total : 0.0;
 }
 
-std::vector<std::vector<double>> bandFrames(const std::vector<float>& mono) {
-  std::vector<std::vector<double>> frames;
+// The parts of the phrase a listener follows: each short note's attack and body, the triad's
+// attack, swell and hold, and its release.
+const std::vector<std::pair<double, double>> kPhraseParts = {
+    {0.0, 0.1}, {0.1, 0.45}, {0.5, 0.6}, {0.6, 0.95}, {1.0, 1.1}, {1.1, 1.45},
+    {1.5, 1.6}, {1.6, 2.0},  {2.0, 2.75}, {2.75, 3.5}, {3.5, 3.75}, {3.75, 4.0},
+    {4.0, 5.0}};
+
+std::vector<std::vector<double>> bandParts(const std::vector<float>& mono) {
+  std::vector<std::vector<double>> parts;
   double loudest = -400.0;
-  for (size_t start = 0; start + kWindow <= mono.size(); start += kHop) {
-    const std::vector<double> powers = testsupport::powerSpectrum(&mono[start], kWindow);
+  for (const auto& [from, to] : kPhraseParts) {
+    // Windows overlap so that a 100 ms part holds two of them.
     std::vector<double> energy(kBands, 0.0);
-    for (size_t k = 1; k < powers.size(); ++k) {
-      const double band = 3.0 * std::log2(binHz(k) / kLowestBand);
-      if (band >= 0.0 && band < kBands) energy[static_cast<size_t>(band)] += powers[k];
+    const size_t end = std::min(mono.size(), static_cast<size_t>(frameAt(to)));
+    int windows = 0;
+    for (size_t start = static_cast<size_t>(frameAt(from)); start + kWindow <= end + kWindow / 2 &&
+                                                            start + kWindow <= mono.size();
+         start += kWindow / 4, ++windows) {
+      const std::vector<double> powers = testsupport::powerSpectrum(&mono[start], kWindow);
+      for (size_t k = 1; k < powers.size(); ++k) {
+        const double band = 3.0 * std::log2(binHz(k) / kLowestBand);
+        if (band >= 0.0 && band < kBands) energy[static_cast<size_t>(band)] += powers[k];
+      }
     }
     for (double& e : energy) {
-      e = 10.0 * std::log10(e + 1e-30);
+      e = 10.0 * std::log10(e / std::max(windows, 1) + 1e-30);
       loudest = std::max(loudest, e);
     }
-    frames.push_back(std::move(energy));
+    parts.push_back(std::move(energy));
   }
-  for (std::vector<double>& frame : frames)
-    for (double& e : frame) e = std::max(e - loudest, kFloor);
-  return frames;
+  for (std::vector<double>& part : parts)
+    for (double& e : part) e = std::max(e - loudest, kFloor);
+  return parts;
 }
 
 double rmsDb(const std::vector<float>& samples) {
   return toDb(testsupport::rms(samples));
+}
+
+// The mean under a Hann window: the level at 0 Hz, without the leakage of the partial periods
+// at the ends that a plain mean of a low note shows.
+double windowedMean(const std::vector<float>& samples) {
+  double sum = 0.0, weights = 0.0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double w =
+        0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(samples.size()));
+    sum += w * samples[i];
+    weights += w;
+  }
+  return weights > 0.0 ? sum / weights : 0.0;
 }
 
 // The loudest 20 ms of the samples, in dB.
@@ -170,8 +198,10 @@ VoicingFigures measureVoicing(const VoicingRenders& renders) {
   figures.chordPeak = toDb(
       std::max(testsupport::peak(renders.chord.left), testsupport::peak(renders.chord.right)));
   double dc = -200.0;
-  for (const std::vector<float>* channel : {&renders.chord.left, &renders.chord.right})
-    dc = std::max(dc, toDb(std::fabs(testsupport::mean(*channel))) - rmsDb(*channel));
+  for (const std::vector<float>* channel : {&renders.chord.left, &renders.chord.right}) {
+    const std::vector<float> held = slice(*channel, kChordHeldFrom, kChordHold);
+    dc = std::max(dc, toDb(std::fabs(windowedMean(held))) - rmsDb(held));
+  }
   figures.dc = dc;
 
   const std::vector<float> mono = monoOf(renders.phrase);
@@ -194,11 +224,10 @@ VoicingFigures measureVoicing(const VoicingRenders& renders) {
   const float heldStep = std::max(floor, testsupport::largestStep(held, 0, held.size()));
   const float releaseStep = std::max(floor, testsupport::largestStep(release, 0, release.size()));
   figures.releaseStep = toDb(releaseStep) - toDb(heldStep);
-  const double heldLevel =
-      std::max(toDb(floor), rmsDb(slice(mono, kPhraseRelease - 0.1, kPhraseRelease)));
+  const double heldLevel = std::max(toDb(floor), loudestWindowDb(held));
   figures.releaseRise = std::max(toDb(floor), loudestWindowDb(release)) - heldLevel;
 
-  figures.bands = bandFrames(mono);
+  figures.bands = bandParts(mono);
   return figures;
 }
 

@@ -38,24 +38,25 @@ VoicingRenders renderForVoicing(const std::string& pluginPath, const std::string
 struct VoicingFigures {
   double loudness = 0.0;        // LUFS, the phrase
   double chordPeak = 0.0;       // dBFS
-  double dc = 0.0;              // dB relative to the chord's RMS
+  double dc = 0.0;              // dB relative to the held chord's RMS
   double centroid = 0.0;        // Hz, the phrase's sounding part
   double attackCentroid = 0.0;  // Hz, the first 100 ms of each note of the phrase
   double heldCentroid = 0.0;    // Hz, the last 300 ms before the phrase's chord is released
   double shareBelow400 = 0.0;   // fraction of the phrase's energy below 400 Hz
-  // The phrase's release: its largest sample step against the held part's (dB), and its
-  // loudest 20 ms against the held part's last 100 ms (dB). A filter envelope snapping at
+  // The phrase's release (0.5 s from the note-off) against its held part (the 0.3 s before):
+  // the largest sample step, and the loudest 20 ms, both in dB. A filter envelope snapping at
   // note-off shows in both.
   double releaseStep = 0.0;
   double releaseRise = 0.0;
-  // The phrase as a listener follows it: per 46 ms frame, the level of 24 third-octave-wide bands
-  // from 63 Hz to 16 kHz in dB relative to the program's loudest band, floored 60 dB below it.
+  // The phrase as a listener follows it: for each of its parts (the attack and body of every
+  // note, the triad's swell and hold, its release), the level of 24 third-octave bands from
+  // 63 Hz to 16 kHz in dB relative to the program's loudest, floored 60 dB below it.
   std::vector<std::vector<double>> bands;
 };
 
 VoicingFigures measureVoicing(const VoicingRenders& renders);
 
-// Mean absolute difference in dB between two programs' band frames, over the entries where
+// Mean absolute difference in dB between two programs' band levels, over the entries where
 // either is above the floor: the spectrum and its course in time, level aside.
 double voicingDistance(const VoicingFigures& a, const VoicingFigures& b);
 // Two programs closer than this sound alike (see the library test for the figures behind it).

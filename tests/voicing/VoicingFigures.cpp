@@ -5,6 +5,7 @@
 // library's spread. Not shipped; the library test holds the same figures.
 //
 //   build/tests/orbex-voicing-figures [name filter]
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   struct Measured {
     std::string name;
     VoicingFigures figures;
+    double again;  // distance to a second render of the same program
   };
   std::vector<Measured> all;
   for (const FactoryProgram& program : factoryPrograms()) {
@@ -30,15 +32,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: does not load\n", name.c_str());
       return 1;
     }
-    all.push_back({name, measureVoicing(renders)});
+    const VoicingFigures figures = measureVoicing(renders);
+    const double again =
+        voicingDistance(figures, measureVoicing(renderForVoicing(ORBEX_PLUGIN_PATH, program.path)));
+    all.push_back({name, figures, again});
   }
   if (all.empty()) return 1;
 
-  std::printf("%-36s %7s %6s %6s %6s %6s %6s %6s %5s %6s %6s  %s\n", "program", "LUFS",
+  std::printf("%-36s %7s %6s %6s %6s %6s %6s %6s %5s %6s %6s %5s  %s\n", "program", "LUFS",
               "gain", "peak", "DC", "centr", "attack", "held", "<400", "rStep", "rRise",
-              "nearest");
+              "again", "nearest");
   double lowest = 1e9, highest = -1e9, loudestPeak = -1e9, worstDc = -1e9;
-  double worstStep = -1e9, worstRise = -1e9, closest = 1e9;
+  double worstStep = -1e9, worstRise = -1e9, closest = 1e9, farthestAgain = 0.0;
   int dark = 0;
   std::string closestPair;
   for (size_t a = 0; a < all.size(); ++a) {
@@ -61,10 +66,11 @@ int main(int argc, char** argv) {
     worstStep = std::max(worstStep, f.releaseStep);
     worstRise = std::max(worstRise, f.releaseRise);
     if (f.shareBelow400 >= 0.95) ++dark;
-    std::printf("%-36s %7.1f %+6.1f %6.1f %6.0f %6.0f %6.0f %6.0f %5.2f %6.1f %6.1f  %4.1f %s\n",
+    farthestAgain = std::max(farthestAgain, all[a].again);
+    std::printf("%-36s %7.1f %+6.1f %6.1f %6.0f %6.0f %6.0f %6.0f %5.2f %6.1f %6.1f %5.2f  %4.1f %s\n",
                 all[a].name.c_str(), f.loudness, kTargetLoudness - f.loudness, f.chordPeak, f.dc,
                 f.centroid, f.attackCentroid, f.heldCentroid, f.shareBelow400, f.releaseStep,
-                f.releaseRise, nearest, neighbour != a ? all[neighbour].name.c_str() : "-");
+                f.releaseRise, all[a].again, nearest, neighbour != a ? all[neighbour].name.c_str() : "-");
   }
   std::printf("\nprograms %zu\nloudness %.1f .. %.1f LUFS (spread %.1f dB, target %.1f)\n",
               all.size(), lowest, highest, highest - lowest, kTargetLoudness);
@@ -72,5 +78,6 @@ int main(int argc, char** argv) {
   std::printf("95 %% of the energy below 400 Hz: %d programs\n", dark);
   std::printf("worst release step %+.1f dB, worst release rise %+.1f dB\n", worstStep, worstRise);
   std::printf("closest pair %.2f: %s\n", closest, closestPair.c_str());
+  std::printf("largest distance between two renders of one program %.2f\n", farthestAgain);
   return 0;
 }
