@@ -23,8 +23,8 @@ struct PhraseNote {
 
 // Three notes climbing an octave and a fifth, then a triad held for two seconds: short notes
 // for plucks and basses, a held chord for pads, a release for every envelope.
-const std::vector<PhraseNote> kPhrase = {
-    {48, 0.0, 0.4}, {55, 0.5, 0.4}, {60, 1.0, 0.4}, {52, 1.5, 2.0}, {55, 1.5, 2.0}, {60, 1.5, 2.0}};
+const std::vector<PhraseNote> kPhrase = {{48, 0.0, 0.4}, {55, 0.5, 0.4}, {60, 1.0, 0.4},
+                                         {52, 1.5, 2.0}, {55, 1.5, 2.0}, {60, 1.5, 2.0}};
 constexpr double kPhraseRelease = 3.5;  // when the triad is let go
 constexpr double kPhraseSeconds = 5.0;
 constexpr int kPhraseVelocity = 100;
@@ -110,9 +110,8 @@ double shareBelow(const std::vector<double>& powers, double hz) {
 // The parts of the phrase a listener follows: each short note's attack and body, the triad's
 // attack, swell and hold, and its release.
 const std::vector<std::pair<double, double>> kPhraseParts = {
-    {0.0, 0.1}, {0.1, 0.45}, {0.5, 0.6}, {0.6, 0.95}, {1.0, 1.1}, {1.1, 1.45},
-    {1.5, 1.6}, {1.6, 2.0},  {2.0, 2.75}, {2.75, 3.5}, {3.5, 3.75}, {3.75, 4.0},
-    {4.0, 5.0}};
+    {0.0, 0.1}, {0.1, 0.45}, {0.5, 0.6},  {0.6, 0.95}, {1.0, 1.1},  {1.1, 1.45}, {1.5, 1.6},
+    {1.6, 2.0}, {2.0, 2.75}, {2.75, 3.5}, {3.5, 3.75}, {3.75, 4.0}, {4.0, 5.0}};
 
 std::vector<std::vector<double>> bandParts(const std::vector<float>& mono) {
   std::vector<std::vector<double>> parts;
@@ -122,8 +121,8 @@ std::vector<std::vector<double>> bandParts(const std::vector<float>& mono) {
     std::vector<double> energy(kBands, 0.0);
     const size_t end = std::min(mono.size(), static_cast<size_t>(frameAt(to)));
     int windows = 0;
-    for (size_t start = static_cast<size_t>(frameAt(from)); start + kWindow <= end + kWindow / 2 &&
-                                                            start + kWindow <= mono.size();
+    for (size_t start = static_cast<size_t>(frameAt(from));
+         start + kWindow <= end + kWindow / 2 && start + kWindow <= mono.size();
          start += kWindow / 4, ++windows) {
       const std::vector<double> powers = testsupport::powerSpectrum(&mono[start], kWindow);
       for (size_t k = 1; k < powers.size(); ++k) {
@@ -151,8 +150,8 @@ double rmsDb(const std::vector<float>& samples) {
 double windowedMean(const std::vector<float>& samples) {
   double sum = 0.0, weights = 0.0;
   for (size_t i = 0; i < samples.size(); ++i) {
-    const double w =
-        0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(samples.size()));
+    const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) /
+                                          static_cast<double>(samples.size()));
     sum += w * samples[i];
     weights += w;
   }
@@ -195,8 +194,8 @@ VoicingFigures measureVoicing(const VoicingRenders& renders) {
   VoicingFigures figures;
   figures.loudness =
       testsupport::integratedLoudness(renders.phrase.left, renders.phrase.right, kVoicingRate);
-  figures.chordPeak = toDb(
-      std::max(testsupport::peak(renders.chord.left), testsupport::peak(renders.chord.right)));
+  figures.chordPeak =
+      toDb(std::max(testsupport::peak(renders.chord.left), testsupport::peak(renders.chord.right)));
   double dc = -200.0;
   for (const std::vector<float>* channel : {&renders.chord.left, &renders.chord.right}) {
     const std::vector<float> held = slice(*channel, kChordHeldFrom, kChordHold);

@@ -12,11 +12,13 @@ namespace factorytest {
 
 constexpr double kVoicingRate = 44100.0;
 
-// The common loudness every program lands on with the standard phrase at velocity 100, and how
-// far one may stray from it. -20 LUFS leaves a full-velocity eight-note chord of the loudest
-// pads room below -1 dBFS, and is about where a synthesizer's programs sit in a mix before the
-// fader.
-constexpr double kTargetLoudness = -20.0;
+// The common loudness every program lands on with the standard phrase at velocity 100:
+// -23 LUFS, the programme loudness broadcast and streaming mixes are levelled to, so a program
+// needs no fader move to sit with other sources; and the level at which a polyphonic pad still
+// has room for a full-velocity eight-note chord below -1 dBFS. Short plucks sit up to 2.5 dB
+// under it: their phrase is mostly decay, which the 400 ms blocks of the measure average down
+// more than the ear does, and their chord peaks are the closest to the ceiling.
+constexpr double kTargetLoudness = -23.0;
 constexpr double kLoudnessTolerance = 3.0;
 constexpr double kChordPeakCeiling = -1.0;  // dBFS
 constexpr double kDcCeiling = -60.0;        // dB below the chord's level
@@ -59,7 +61,10 @@ VoicingFigures measureVoicing(const VoicingRenders& renders);
 // Mean absolute difference in dB between two programs' band levels, over the entries where
 // either is above the floor: the spectrum and its course in time, level aside.
 double voicingDistance(const VoicingFigures& a, const VoicingFigures& b);
-// Two programs closer than this sound alike (see the library test for the figures behind it).
-constexpr double kDistinctDistance = 4.0;
+// Two programs closer than this sound alike. Two renders of one program differ by up to about
+// 3 dB (per-note variations, random LFOs), identical programs by 0; a mean difference of 5 dB
+// over every audible band of every part of the phrase is a change of character a listener names
+// at once (a filter an octave apart, another envelope, another waveform).
+constexpr double kDistinctDistance = 5.0;
 
 }  // namespace factorytest

@@ -97,8 +97,8 @@ namespace testsupport {
 std::vector<double> powerSpectrum(const float* samples, size_t n) {
   std::vector<std::complex<double>> x(n);
   for (size_t i = 0; i < n; ++i)
-    x[i] = samples[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) /
-                                              static_cast<double>(n - 1)));
+    x[i] = samples[i] *
+           (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1)));
   for (size_t i = 1, j = 0; i < n; ++i) {
     size_t bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   };
   std::vector<Measured> all;
   for (const FactoryProgram& program : factoryPrograms()) {
-    const std::string name = program.bank.empty() ? program.name : program.bank + "/" + program.name;
+    const std::string name =
+        program.bank.empty() ? program.name : program.bank + "/" + program.name;
     if (!filter.empty() && name.find(filter) == std::string::npos) continue;
     const VoicingRenders renders = renderForVoicing(ORBEX_PLUGIN_PATH, program.path);
     if (!renders.loaded) {
@@ -39,9 +40,9 @@ int main(int argc, char** argv) {
   }
   if (all.empty()) return 1;
 
-  std::printf("%-36s %7s %6s %6s %6s %6s %6s %6s %5s %6s %6s %5s  %s\n", "program", "LUFS",
-              "gain", "peak", "DC", "centr", "attack", "held", "<400", "rStep", "rRise",
-              "again", "nearest");
+  std::printf("%-36s %7s %6s %6s %6s %6s %6s %6s %5s %6s %6s %5s  %s\n", "program", "LUFS", "gain",
+              "peak", "DC", "centr", "attack", "held", "<400", "rStep", "rRise", "again",
+              "nearest");
   double lowest = 1e9, highest = -1e9, loudestPeak = -1e9, worstDc = -1e9;
   double worstStep = -1e9, worstRise = -1e9, closest = 1e9, farthestAgain = 0.0;
   int dark = 0;
@@ -67,10 +68,11 @@ int main(int argc, char** argv) {
     worstRise = std::max(worstRise, f.releaseRise);
     if (f.shareBelow400 >= 0.95) ++dark;
     farthestAgain = std::max(farthestAgain, all[a].again);
-    std::printf("%-36s %7.1f %+6.1f %6.1f %6.0f %6.0f %6.0f %6.0f %5.2f %6.1f %6.1f %5.2f  %4.1f %s\n",
-                all[a].name.c_str(), f.loudness, kTargetLoudness - f.loudness, f.chordPeak, f.dc,
-                f.centroid, f.attackCentroid, f.heldCentroid, f.shareBelow400, f.releaseStep,
-                f.releaseRise, all[a].again, nearest, neighbour != a ? all[neighbour].name.c_str() : "-");
+    std::printf(
+        "%-36s %7.1f %+6.1f %6.1f %6.0f %6.0f %6.0f %6.0f %5.2f %6.1f %6.1f %5.2f  %4.1f %s\n",
+        all[a].name.c_str(), f.loudness, kTargetLoudness - f.loudness, f.chordPeak, f.dc,
+        f.centroid, f.attackCentroid, f.heldCentroid, f.shareBelow400, f.releaseStep, f.releaseRise,
+        all[a].again, nearest, neighbour != a ? all[neighbour].name.c_str() : "-");
   }
   std::printf("\nprograms %zu\nloudness %.1f .. %.1f LUFS (spread %.1f dB, target %.1f)\n",
               all.size(), lowest, highest, highest - lowest, kTargetLoudness);
