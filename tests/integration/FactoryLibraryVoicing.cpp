@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "FactoryLibrarySupport.h"
@@ -168,6 +169,22 @@ double loudestWindowDb(const std::vector<float>& samples) {
   return loudest;
 }
 
+StereoAudio playChord(PluginRig& rig, const std::vector<int>& notes) {
+  for (int note : notes) {
+    rig.noteOn(0, note, kChordVelocity);
+    rig.noteOff(frameAt(kChordHold), note);
+  }
+  return stereo(rig.render(frameAt(kChordSeconds)));
+}
+
+// The program's polyphony as the host shows it ("mono", "2" .. "12", "oo").
+size_t voiceCount(PluginRig& rig) {
+  const std::string shown = rig.plugin().parameterDisplay(rig.plugin().findParameter("Voices"));
+  if (shown.find("mono") != std::string::npos) return 1;
+  const int count = std::atoi(shown.c_str());
+  return count > 0 ? static_cast<size_t>(count) : 24;
+}
+
 }  // namespace
 
 VoicingRenders renderForVoicing(const std::string& pluginPath, const std::string& fxpPath) {
@@ -181,11 +198,20 @@ VoicingRenders renderForVoicing(const std::string& pluginPath, const std::string
     phraseRig->noteOff(frameAt(note.start + note.length), note.note);
   }
   renders.phrase = stereo(phraseRig->render(frameAt(kPhraseSeconds)));
-  for (int note : kChord) {
-    chordRig->noteOn(0, note, kChordVelocity);
-    chordRig->noteOff(frameAt(kChordHold), note);
+  renders.chord = playChord(*chordRig, kChord);
+  // A program with fewer voices than the chord has notes keeps whichever notes its voice
+  // stealing leaves; which ones depends on the millisecond clock, so the lowest and the highest
+  // of them are played alone too.
+  const size_t voices = voiceCount(*chordRig);
+  if (voices < kChord.size()) {
+    for (const std::vector<int>& notes :
+         {std::vector<int>(kChord.begin(), kChord.begin() + static_cast<std::ptrdiff_t>(voices)),
+          std::vector<int>(kChord.end() - static_cast<std::ptrdiff_t>(voices), kChord.end())}) {
+      std::unique_ptr<PluginRig> rig = startedRig(pluginPath, fxpPath);
+      if (!rig) return renders;
+      renders.survivors.push_back(playChord(*rig, notes));
+    }
   }
-  renders.chord = stereo(chordRig->render(frameAt(kChordSeconds)));
   renders.loaded = true;
   return renders;
 }
@@ -194,8 +220,12 @@ VoicingFigures measureVoicing(const VoicingRenders& renders) {
   VoicingFigures figures;
   figures.loudness =
       testsupport::integratedLoudness(renders.phrase.left, renders.phrase.right, kVoicingRate);
-  figures.chordPeak =
-      toDb(std::max(testsupport::peak(renders.chord.left), testsupport::peak(renders.chord.right)));
+  float chordPeak =
+      std::max(testsupport::peak(renders.chord.left), testsupport::peak(renders.chord.right));
+  for (const StereoAudio& chord : renders.survivors)
+    chordPeak =
+        std::max({chordPeak, testsupport::peak(chord.left), testsupport::peak(chord.right)});
+  figures.chordPeak = toDb(chordPeak);
   double dc = -200.0;
   for (const std::vector<float>* channel : {&renders.chord.left, &renders.chord.right}) {
     const std::vector<float> held = slice(*channel, kChordHeldFrom, kChordHold);

@@ -31,6 +31,9 @@ struct VoicingRenders {
   bool loaded = false;
   StereoAudio phrase;  // the standard phrase at velocity 100, with its release
   StereoAudio chord;   // the eight-note chord at velocity 127, with its release
+  // For a program with fewer voices than the chord: the lowest and the highest notes its voices
+  // hold, each alone.
+  std::vector<StereoAudio> survivors;
 };
 
 // Plays both in fresh instances of the library at pluginPath given the program file's chunk
@@ -39,7 +42,7 @@ VoicingRenders renderForVoicing(const std::string& pluginPath, const std::string
 
 struct VoicingFigures {
   double loudness = 0.0;        // LUFS, the phrase
-  double chordPeak = 0.0;       // dBFS
+  double chordPeak = 0.0;       // dBFS, the loudest of the chord and its survivors
   double dc = 0.0;              // dB relative to the held chord's RMS
   double centroid = 0.0;        // Hz, the phrase's sounding part
   double attackCentroid = 0.0;  // Hz, the first 100 ms of each note of the phrase
