@@ -60,9 +60,12 @@ int main(int argc, char** argv) {
       closest = nearest;
       closestPair = all[a].name + " ~ " + all[neighbour].name;
     }
-    lowest = std::min(lowest, f.loudness);
-    highest = std::max(highest, f.loudness);
-    loudestPeak = std::max(loudestPeak, f.chordPeak);
+    // Init is the plug-in's default sound, outside the library's level rules.
+    if (all[a].name != "Init") {
+      lowest = std::min(lowest, f.loudness);
+      highest = std::max(highest, f.loudness);
+      loudestPeak = std::max(loudestPeak, f.chordPeak);
+    }
     worstDc = std::max(worstDc, f.dc);
     worstStep = std::max(worstStep, f.releaseStep);
     worstRise = std::max(worstRise, f.releaseRise);
@@ -74,9 +77,11 @@ int main(int argc, char** argv) {
         f.centroid, f.attackCentroid, f.heldCentroid, f.shareBelow400, f.releaseStep, f.releaseRise,
         all[a].again, nearest, neighbour != a ? all[neighbour].name.c_str() : "-");
   }
-  std::printf("\nprograms %zu\nloudness %.1f .. %.1f LUFS (spread %.1f dB, target %.1f)\n",
-              all.size(), lowest, highest, highest - lowest, kTargetLoudness);
-  std::printf("loudest chord peak %.1f dBFS\nworst DC %.0f dB\n", loudestPeak, worstDc);
+  std::printf(
+      "\nprograms %zu\nloudness %.1f .. %.1f LUFS (spread %.1f dB, target %.1f; Init aside)\n",
+      all.size(), lowest, highest, highest - lowest, kTargetLoudness);
+  std::printf("loudest chord peak %.1f dBFS (Init aside)\nworst DC %.0f dB\n", loudestPeak,
+              worstDc);
   std::printf("95 %% of the energy below 400 Hz: %d programs\n", dark);
   std::printf("worst release step %+.1f dB, worst release rise %+.1f dB\n", worstStep, worstRise);
   std::printf("closest pair %.2f: %s\n", closest, closestPair.c_str());
