@@ -3,11 +3,13 @@
 // must meet the library's rules. build/tests/orbex-voicing-figures prints the same figures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
 #include "FactoryLibrarySupport.h"
 #include "FactoryLibraryVoicing.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -46,6 +48,17 @@ const std::map<std::string, VoicingFigures>& libraryFigures() {
 }
 
 TEST(FactoryLibraryVoicing, EveryProgramLandsOnTheCommonLoudness) {
+  // The measure first: the reference tone of the loudness standard, a full-scale 997 Hz sine,
+  // reads -3.01 LUFS in one channel and 0 in both; silence reads nothing.
+  std::vector<float> tone(static_cast<size_t>(3 * kVoicingRate)), silence(tone.size(), 0.0f);
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] =
+        static_cast<float>(std::sin(2.0 * M_PI * 997.0 * static_cast<double>(i) / kVoicingRate));
+  EXPECT_NEAR(testsupport::integratedLoudness(tone, silence, kVoicingRate), -3.01, 0.05);
+  EXPECT_NEAR(testsupport::integratedLoudness(tone, tone, kVoicingRate), 0.0, 0.05);
+  EXPECT_EQ(testsupport::integratedLoudness(silence, silence, kVoicingRate),
+            testsupport::kNoLoudness);
+
   ASSERT_EQ(libraryFigures().size(), kPrograms);
   for (const auto& [name, figures] : libraryFigures()) {
     if (isDefaultSound(name)) continue;
