@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "support/Measure.h"
 
 namespace fs = std::filesystem;
 
@@ -46,42 +47,9 @@ std::vector<FactoryProgram> programsOf(const fs::path& folder, const std::string
   return programs;
 }
 
-const std::vector<double>& hannWindow() {
-  static const std::vector<double> window = [] {
-    std::vector<double> w(kWindowSamples);
-    for (int i = 0; i < kWindowSamples; ++i)
-      w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (kWindowSamples - 1));
-    return w;
-  }();
-  return window;
-}
-
-// Power of every bin of a Hann-windowed segment of kWindowSamples (an in-place radix-2 FFT).
+// Power of every bin of a Hann-windowed segment of kWindowSamples.
 std::vector<double> binPowers(const float* samples) {
-  const std::vector<double>& window = hannWindow();
-  std::vector<std::complex<double>> x(kWindowSamples);
-  for (int i = 0; i < kWindowSamples; ++i) x[i] = samples[i] * window[i];
-  for (int i = 1, j = 0; i < kWindowSamples; ++i) {
-    int bit = kWindowSamples >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  for (int length = 2; length <= kWindowSamples; length <<= 1) {
-    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / length);
-    for (int start = 0; start < kWindowSamples; start += length) {
-      std::complex<double> w = 1.0;
-      for (int k = 0; k < length / 2; ++k, w *= step) {
-        const std::complex<double> even = x[start + k];
-        const std::complex<double> odd = x[start + k + length / 2] * w;
-        x[start + k] = even + odd;
-        x[start + k + length / 2] = even - odd;
-      }
-    }
-  }
-  std::vector<double> powers(kWindowSamples / 2);
-  for (int k = 0; k < kWindowSamples / 2; ++k) powers[k] = std::norm(x[k]);
-  return powers;
+  return testsupport::powerSpectrum(samples, kWindowSamples);
 }
 
 }  // namespace

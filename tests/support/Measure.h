@@ -25,3 +25,19 @@ double autocorrelationFrequency(const std::vector<float>& samples, double sample
 bool isAntiDenormalRun(const float* samples, size_t count, size_t phase = 0);
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+// Power of every bin 0 .. n/2 - 1 of a Hann-windowed segment of n samples (n a power of two).
+std::vector<double> powerSpectrum(const float* samples, size_t n);
+// Integrated loudness of a stereo signal as broadcast meters give it (ITU-R BS.1770): K-weighted,
+// in 400 ms blocks every 100 ms, gated at -70 LUFS and 10 dB below the ungated mean. In LUFS;
+// kNoLoudness when nothing passes the gates.
+constexpr double kNoLoudness = -200.0;
+double integratedLoudness(const std::vector<float>& left, const std::vector<float>& right,
+                          double sampleRate);
+// Largest magnitude of the difference of neighbouring samples in [from, to).
+float largestStep(const std::vector<float>& samples, size_t from, size_t to);
+double mean(const std::vector<float>& samples);
+
+}  // namespace testsupport
