@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 DESTDIR     ?= $(HOME)/.vst
 
-.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format skin
+.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format skin golden-update
 
 all: build
 
@@ -18,6 +18,11 @@ build: deps
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites tests/golden/golden-hashes.txt from what this build plays and stores. Run it only on a
+# commit whose sound and files are known to be right: the golden suite then tells every change.
+golden-update: build
+	@$(BUILD)/tests/test_golden --update
 
 demo: build
 	@scripts/demo.sh $(BUILD)
