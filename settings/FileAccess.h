@@ -22,16 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "modules/TextLimits.h"
 #include "platform/FileSystem.h"
 
 class FileAccess {
  public:
-  static constexpr int32_t kPathSize = 320;         // bytes of a path buffer
-  static constexpr int32_t kRefusedLength = 319;    // paths this long or longer are refused
-  static constexpr int32_t kJoinLimit = 318;        // a joined path must stay shorter
-  static constexpr int32_t kResultSize = 340;       // bytes of the result buffer
-  static constexpr int32_t kMaxListedNames = 1024;  // a listing stops here
-  static constexpr int32_t kNoFile = -1;            // file operations without an open file
+  static constexpr int32_t kPathSize = kTextBufferSize;      // bytes of a path buffer
+  static constexpr int32_t kRefusedLength = kMaxTextLength;  // this long or longer is refused
+  static constexpr int32_t kJoinLimit = 318;                 // a joined path must stay shorter
+  static constexpr int32_t kResultSize = 340;                // bytes of the result buffer
+  static constexpr int32_t kMaxListedNames = 1024;           // a listing stops here
+  static constexpr int32_t kNoFile = -1;                     // file operations without an open file
   static constexpr int32_t kEndOfFile = -2;
   static constexpr char kSeparators[] = "\\/:";
   static constexpr char kSeparator = platform::FileSystem::kSeparator;

@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <string>
 
+#include "modules/TextLimits.h"
+
 class FileDialog {
  public:
   enum Mode : int32_t { kOpen = 0, kSave = 1 };  // other values show no dialog
   static constexpr int32_t kExtraPatternCount = 3;
-  static constexpr int32_t kFolderSize = 320;  // bytes of a folder: at most 319 characters
-  static constexpr int32_t kPathSize = 260;    // bytes of a chosen path: at most 259 characters
+  static constexpr int32_t kFolderSize = kTextBufferSize;  // a folder: at most 319 characters
+  static constexpr int32_t kPathSize = 260;  // bytes of a chosen path: at most 259 characters
   static constexpr const char* kDefaultRegistryName = "FileDialog";
   static constexpr const char* kOverwriteQuestion = "Overwrite existing file ?";
 
