@@ -38,7 +38,7 @@ sanitize:
 tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBEX_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_stress
-	@cd build-tsan && ctest --output-on-failure -R '^stress$$'
+	@cd build-tsan && ctest --output-on-failure -R '^stress\.'
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
