@@ -1,4 +1,6 @@
 #pragma once
+// FileAccess is the design's file utility facade; platform::FileSystem is the OS service under it.
+//
 // The path and file utility every file of the plug-in goes through: TUN files, module files,
 // FXP/FXB presets, the temporary drag-and-drop file and the preset folders. A plain object with
 // at most one open file; create one on the stack where it is needed.

@@ -1,5 +1,7 @@
 #pragma once
-// The program's own open/save dialog: the system dialog (platform::FileDialogs) prepared with a
+// FileDialog is the design's file dialog facade; platform::FileChooser is the OS service under it.
+//
+// The program's own open/save dialog: the system dialog (platform::FileChooser) prepared with a
 // title, one file-type filter and the folder last used for this kind of file, plus the program's
 // overwrite question (platform::MessageDialog). Module files use it directly; the editor's file
 // buttons derive from it.
