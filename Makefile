@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 DESTDIR     ?= $(HOME)/.vst
 
-.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format skin
+.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format skin golden-update
 
 all: build
 
@@ -18,6 +18,11 @@ build: deps
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites tests/golden/golden-hashes.txt from what this build plays and stores. Run it only on a
+# commit whose sound and files are known to be right: the golden suite then tells every change.
+golden-update: build
+	@$(BUILD)/tests/test_golden --update
 
 demo: build
 	@scripts/demo.sh $(BUILD)
@@ -33,7 +38,7 @@ sanitize:
 tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBEX_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_stress
-	@cd build-tsan && ctest --output-on-failure -R '^stress$$'
+	@cd build-tsan && ctest --output-on-failure -R '^stress\.'
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

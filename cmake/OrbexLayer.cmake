@@ -1,12 +1,19 @@
-# orbex_layer(name deps...) makes the static library orbex_<name> from every source under <name>/.
-# Its headers are reached as "<name>/..." through an include root that holds only that folder,
-# so a layer that includes from a layer it does not depend on fails to build.
-function(orbex_layer name)
+# orbex_include_root(name out_var): the include root of layer <name>, a folder that holds only
+# a link to <name>/, so "<name>/..." is all an include through it can reach.
+function(orbex_include_root name out_var)
   set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
   file(MAKE_DIRECTORY ${root})
   if(NOT EXISTS ${root}/${name})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${name} ${root}/${name} SYMBOLIC)
   endif()
+  set(${out_var} ${root} PARENT_SCOPE)
+endfunction()
+
+# orbex_layer(name deps...) makes the static library orbex_<name> from every source under <name>/.
+# Its headers are reached as "<name>/..." through an include root that holds only that folder,
+# so a layer that includes from a layer it does not depend on fails to build.
+function(orbex_layer name)
+  orbex_include_root(${name} root)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/entry/")
   if(NOT sources)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "modules/TextLimits.h"
+
 enum class ParamKind : int32_t {
   None = 0,         // never defined
   Numeric = 1,      // fixed point with `decimals` decimals
@@ -35,6 +37,3 @@ struct ParamInfo {
   int32_t decimals = 0;            // item width for List/OnOff, float count for FloatArray
   float curve = 0.0f;              // display curve constant, 0 = linear
 };
-
-// Every path and text value fits a 320-byte buffer.
-constexpr int kMaxTextLength = 319;

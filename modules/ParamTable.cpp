@@ -56,6 +56,11 @@ const ParamDesc* ParamTable::row(int32_t set) const {
   return valid_ ? &descriptors_[static_cast<size_t>(clampSet(set)) * paramCount_] : nullptr;
 }
 
+void ParamTable::defineVersion(int32_t defaultValue) {
+  constexpr int32_t kMin = 200, kMax = 9900, kDecimals = 2;
+  row(0)[kVersionIndex].defineNumeric("Version", "", 0.0f, kMin, kMax, kDecimals, defaultValue, 0);
+}
+
 void ParamTable::finalize() {
   if (!valid_) return;
   for (int32_t set = 1; set < setCount_; ++set)

@@ -37,6 +37,12 @@ class ParamTable {
   ParamDesc& at(int32_t set, int32_t index) { return row(set)[clampIndex(index)]; }
   const ParamDesc& at(int32_t set, int32_t index) const { return row(set)[clampIndex(index)]; }
 
+  // The first row of most module kinds, defined in set 0: "Version" (Numeric, unit "", curve 0,
+  // 200..9900, 2 decimals), the record's version. It is stored and loaded like every other value.
+  static constexpr int32_t kVersionIndex = 0;
+  static constexpr int32_t kRecordVersion = 200;  // 2.00
+  void defineVersion(int32_t defaultValue = kRecordVersion);
+
   // Copies set 0 over every other set, each set owning its own texts and floats.
   void finalize();
   bool isFinalized() const { return finalized_; }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kFault = "fault";
 constexpr const char* kSkippedFolder = "z patterns arp";
-constexpr size_t kMaxPathLength = 319;
+constexpr size_t kMaxPathLength = kMaxTextLength;
 
 bool equalNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "modules/TextLimits.h"
+
 class PresetFileList {
  public:
   static constexpr int32_t kCapacity = 128;
@@ -44,7 +46,7 @@ class PresetFileList {
                std::string& shown) const;
 
   bool initialized_ = false;
-  int32_t nameLength_ = 320;
+  int32_t nameLength_ = kTextBufferSize;
   std::string defaultName_;
   std::vector<std::string> extensions_;
   std::vector<Entry> entries_;

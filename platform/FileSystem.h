@@ -1,4 +1,7 @@
 #pragma once
+// Platform side of file access: the OS folder calls under FileAccess (settings/), the design's
+// facade, which the plug-in's file operations go through.
+//
 // Folders and the process's current directory. Paths are native: '/' separates, any other byte
 // belongs to a name. All calls fail by result (false), never by exception.
 

@@ -1,4 +1,7 @@
 #pragma once
+// Platform side of the registry: the storage under RegistryStore (settings/), the design's
+// facade, through which every setting is read and written.
+//
 // The per-user settings store: what the design calls the registry key "software\quirtel",
 // kept in one file (format: SettingsFile).
 //

@@ -3,14 +3,17 @@
 #include <cstring>
 
 #include "modules/TypeTag.h"
+#include "plugin/ProgramChunks.h"
 #include "settings/FileAccess.h"
+
+static_assert(FxpFile::kMaxChunkSize == ProgramChunks::kBankAreaSize,
+              "a program file's chunk is refused where a bank area would not hold it");
+static_assert(FxpHeader::kMagic == typeTag("CcnK") && FxpHeader::kChunkKind == typeTag("FPCh"),
+              "the file layout and the module records spell four-character codes alike");
 
 namespace {
 constexpr size_t kIdItemLength = 4;
 constexpr size_t kIdItemStride = 5;  // four characters and a separator
-constexpr uint32_t kFormatVersion = 1;
-constexpr uint32_t kProgramVersion = 1;
-constexpr uint32_t kProgramCount = 1;
 
 uint32_t itemWord(const char* item, bool firstMostSignificant) {
   uint32_t word = 0;
@@ -21,18 +24,6 @@ uint32_t itemWord(const char* item, bool firstMostSignificant) {
   return word;
 }
 }  // namespace
-
-uint32_t FxpFile::getBigEndian(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
-         static_cast<uint32_t>(at[2]) << 8 | static_cast<uint32_t>(at[3]);
-}
-
-void FxpFile::putBigEndian(uint8_t* at, uint32_t word) {
-  at[0] = static_cast<uint8_t>(word >> 24);
-  at[1] = static_cast<uint8_t>(word >> 16);
-  at[2] = static_cast<uint8_t>(word >> 8);
-  at[3] = static_cast<uint8_t>(word);
-}
 
 bool FxpFile::isAcceptedId(const char* identifierList, uint32_t id) {
   if (!identifierList) return false;
@@ -45,16 +36,11 @@ bool FxpFile::isAcceptedId(const char* identifierList, uint32_t id) {
 }
 
 void FxpFile::writeHeader(uint8_t* header, uint32_t uniqueId, const char* name, int32_t chunkSize) {
-  std::memset(header, 0, kHeaderSize);
-  putBigEndian(header + 0, typeTag("CcnK"));
-  putBigEndian(header + 4, 0);
-  putBigEndian(header + 8, typeTag("FPCh"));
-  putBigEndian(header + 12, kFormatVersion);
-  putBigEndian(header + kIdOffset, uniqueId);
-  putBigEndian(header + 20, kProgramVersion);
-  putBigEndian(header + 24, kProgramCount);
-  if (name) std::memcpy(header + kNameOffset, name, strnlen(name, kNameLength));
-  putBigEndian(header + kChunkSizeOffset, static_cast<uint32_t>(chunkSize));
+  FxpHeader fields;
+  fields.pluginId = uniqueId;
+  if (name) fields.name.assign(name, strnlen(name, kNameLength));
+  fields.chunkSize = static_cast<uint32_t>(chunkSize);
+  fields.write(header);
 }
 
 bool FxpFile::save(const char* path, uint32_t uniqueId, const char* name, const uint8_t* chunk,
@@ -72,9 +58,10 @@ bool FxpFile::save(const char* path, uint32_t uniqueId, const char* name, const 
 
 FxpFile::Result FxpFile::checkHeader(const uint8_t* header, const char* identifierList,
                                      int32_t& size) {
-  if (!isAcceptedId(identifierList, getBigEndian(header + kIdOffset))) return Result::ForeignId;
+  const FxpHeader fields = FxpHeader::read(header);
+  if (!isAcceptedId(identifierList, fields.pluginId)) return Result::ForeignId;
   // Read as a signed word: a "negative" size is as bad as a huge one.
-  size = static_cast<int32_t>(getBigEndian(header + kChunkSizeOffset));
+  size = static_cast<int32_t>(fields.chunkSize);
   if (size <= 0 || size > kMaxChunkSize) return Result::BadChunkSize;
   return Result::Ok;
 }

@@ -1,18 +1,8 @@
 #pragma once
-// FXP program files, the program-chunk variant: a header of big-endian words, then the program
-// chunk (little-endian module records, see ProgramChunks).
-//
-//   offset  size  written                               read
-//     0       4   "CcnK"                                ignored
-//     4       4   0 (the size field is left empty)      ignored
-//     8       4   "FPCh"                                ignored
-//    12       4   1 (format version)                    ignored
-//    16       4   the plug-in's unique id ('QRTP')      must be an accepted identifier
-//    20       4   1 (program version)                   ignored
-//    24       4   1 (number of programs)                ignored
-//    28      28   program name, zero-padded, <= 27 ch.  ignored
-//    56       4   chunk size in bytes                   1 .. kMaxChunkSize
-//    60    size   the program chunk                     must be there in full
+// FXP program files, the program-chunk variant: the header of vst/FxpHeader.h, then the program
+// chunk (little-endian module records, see ProgramChunks). Of the header a load reads only the
+// plug-in id (which must be an accepted identifier) and the chunk size (1 .. kMaxChunkSize); a
+// save writes format version, program version and program count 1.
 //
 // A size word is checked before anything is allocated for it: a chunk never exceeds the bank
 // area that holds it, so a larger (or negative) size is refused, and a file shorter than its
@@ -24,15 +14,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "vst/FxpHeader.h"
+
 class FxpFile {
  public:
-  static constexpr int32_t kHeaderSize = 60;
-  static constexpr int32_t kIdOffset = 16;
-  static constexpr int32_t kNameOffset = 28;
-  static constexpr int32_t kNameSize = 28;    // bytes, the last always zero
-  static constexpr int32_t kNameLength = 27;  // characters
-  static constexpr int32_t kChunkSizeOffset = 56;
-  static constexpr int32_t kMaxChunkSize = 512000;  // bytes, the bank area
+  static constexpr int32_t kHeaderSize = FxpHeader::kSize;
+  static constexpr int32_t kNameLength = FxpHeader::kNameLength;  // characters
+  static constexpr int32_t kMaxChunkSize = 512000;                // bytes, the bank area
 
   enum class Result {
     Ok,
@@ -62,8 +50,8 @@ class FxpFile {
   static Result parse(const uint8_t* bytes, size_t size, const char* identifierList,
                       std::vector<uint8_t>& chunk);
 
-  static uint32_t getBigEndian(const uint8_t* at);
-  static void putBigEndian(uint8_t* at, uint32_t word);
+  static uint32_t getBigEndian(const uint8_t* at) { return FxpHeader::readWord(at); }
+  static void putBigEndian(uint8_t* at, uint32_t word) { FxpHeader::writeWord(at, word); }
 
  private:
   static Result checkHeader(const uint8_t* header, const char* identifierList, int32_t& size);

@@ -1,11 +1,12 @@
 #include "plugin/OrbexPlugin.h"
 
+#include "modules/TextLimits.h"
 #include "plugin/AntiDenormal.h"
 #include "plugin/ProductEditor.h"
 #include "vst/AEffect.h"
 
 namespace {
-constexpr int32_t kPresetNameLength = 320;
+constexpr int32_t kPresetNameLength = kTextBufferSize;
 constexpr int32_t kAllChannels = 16;
 constexpr int32_t kFirstChorusLfoOrder = 3;  // the chorus's LFOs follow the voices' three
 constexpr int32_t kMonoLfoCount = 3;

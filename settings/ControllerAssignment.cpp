@@ -48,7 +48,7 @@ uint32_t ControllerAssignment::typeTag() const {
 void ControllerAssignment::buildTable(ParamTable** tableCell) {
   if (adoptTable(tableCell, 1, kParamCount)) {
     ParamDesc* row = table_->row(0);
-    row[kVersion].defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+    table_->defineVersion();
     row[kOnOff].defineOnOff("On/Off", 0);
     for (int32_t pair = 0; pair < kPairCount; ++pair) {
       row[controllerIndex(pair)].defineNumeric("Ch+Ctrl", "", 0.0f, -1, 1600127, 0, -1, 0);

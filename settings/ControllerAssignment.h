@@ -23,7 +23,7 @@ class ControllerAssignment : public ModuleBase {
  public:
   static constexpr int32_t kPairCount = 128;
   enum Param : int32_t {
-    kVersion = 0,
+    kVersion = ParamTable::kVersionIndex,
     kOnOff = 1,
     kFirstPair = 2,  // controller of pair k at 2 + 2k, target at 3 + 2k
     kMode = 258,

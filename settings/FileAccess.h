@@ -1,4 +1,6 @@
 #pragma once
+// FileAccess is the design's file utility facade; platform::FileSystem is the OS service under it.
+//
 // The path and file utility every file of the plug-in goes through: TUN files, module files,
 // FXP/FXB presets, the temporary drag-and-drop file and the preset folders. A plain object with
 // at most one open file; create one on the stack where it is needed.
@@ -22,16 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "modules/TextLimits.h"
 #include "platform/FileSystem.h"
 
 class FileAccess {
  public:
-  static constexpr int32_t kPathSize = 320;         // bytes of a path buffer
-  static constexpr int32_t kRefusedLength = 319;    // paths this long or longer are refused
-  static constexpr int32_t kJoinLimit = 318;        // a joined path must stay shorter
-  static constexpr int32_t kResultSize = 340;       // bytes of the result buffer
-  static constexpr int32_t kMaxListedNames = 1024;  // a listing stops here
-  static constexpr int32_t kNoFile = -1;            // file operations without an open file
+  static constexpr int32_t kPathSize = kTextBufferSize;      // bytes of a path buffer
+  static constexpr int32_t kRefusedLength = kMaxTextLength;  // this long or longer is refused
+  static constexpr int32_t kJoinLimit = 318;                 // a joined path must stay shorter
+  static constexpr int32_t kResultSize = 340;                // bytes of the result buffer
+  static constexpr int32_t kMaxListedNames = 1024;           // a listing stops here
+  static constexpr int32_t kNoFile = -1;                     // file operations without an open file
   static constexpr int32_t kEndOfFile = -2;
   static constexpr char kSeparators[] = "\\/:";
   static constexpr char kSeparator = platform::FileSystem::kSeparator;

@@ -1,6 +1,6 @@
 #include "settings/FileDialog.h"
 
-#include "platform/FileDialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageDialog.h"
 #include "settings/FileAccess.h"
 #include "settings/RegistryStore.h"
@@ -59,11 +59,11 @@ const std::string& FileDialog::run() {
 }
 
 std::string FileDialog::choose() {
-  platform::FileDialogs::Request request;
+  platform::FileChooser::Request request;
   request.mode =
-      mode_ == kSave ? platform::FileDialogs::Mode::Save : platform::FileDialogs::Mode::Open;
+      mode_ == kSave ? platform::FileChooser::Mode::Save : platform::FileChooser::Mode::Open;
   request.title = title_;
-  platform::FileDialogs::Filter filter{typeText_, {pattern_}};
+  platform::FileChooser::Filter filter{typeText_, {pattern_}};
   for (const std::string& extra : extraPatterns_)
     if (!extra.empty()) filter.patterns.push_back(extra);
   request.filters.push_back(filter);
@@ -74,7 +74,7 @@ std::string FileDialog::choose() {
   request.ownerWindow = ownerWindow_;
 
   std::string chosen;
-  if (!platform::FileDialogs::show(request, chosen)) return std::string();
+  if (!platform::FileChooser::show(request, chosen)) return std::string();
   // The dialog has room for kPathSize - 1 characters; a longer choice is refused whole rather
   // than cut into the name of some other file.
   if (chosen.size() >= static_cast<size_t>(kPathSize)) return std::string();

@@ -1,5 +1,7 @@
 #pragma once
-// The program's own open/save dialog: the system dialog (platform::FileDialogs) prepared with a
+// FileDialog is the design's file dialog facade; platform::FileChooser is the OS service under it.
+//
+// The program's own open/save dialog: the system dialog (platform::FileChooser) prepared with a
 // title, one file-type filter and the folder last used for this kind of file, plus the program's
 // overwrite question (platform::MessageDialog). Module files use it directly; the editor's file
 // buttons derive from it.
@@ -21,12 +23,14 @@
 #include <cstdint>
 #include <string>
 
+#include "modules/TextLimits.h"
+
 class FileDialog {
  public:
   enum Mode : int32_t { kOpen = 0, kSave = 1 };  // other values show no dialog
   static constexpr int32_t kExtraPatternCount = 3;
-  static constexpr int32_t kFolderSize = 320;  // bytes of a folder: at most 319 characters
-  static constexpr int32_t kPathSize = 260;    // bytes of a chosen path: at most 259 characters
+  static constexpr int32_t kFolderSize = kTextBufferSize;  // a folder: at most 319 characters
+  static constexpr int32_t kPathSize = 260;  // bytes of a chosen path: at most 259 characters
   static constexpr const char* kDefaultRegistryName = "FileDialog";
   static constexpr const char* kOverwriteQuestion = "Overwrite existing file ?";
 

@@ -20,7 +20,7 @@ void GlobalSettings::buildTable(ParamTable** tableCell) {
   const int32_t outs = outputPairCount_;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion]           .defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+  table_->defineVersion();
   row[kEditIns]           .defineNumeric("Edit Ins", "", 0.0f, 0, 64, 0, 0, 0);
   row[kUndoRedo]          .defineOnOff  ("Undo/Redo", 0);
   row[kGloTune]           .defineNumeric("Glo Tune", "", 0.0f, 4153, 4662, 1, 4400, 0);

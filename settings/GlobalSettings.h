@@ -12,7 +12,7 @@
 class GlobalSettings : public ModuleBase {
  public:
   enum Param : int32_t {
-    kVersion,             // record version, 2.00
+    kVersion = ParamTable::kVersionIndex,  // record version, 2.00
     kEditIns,             // instrument shown in the editor; maximum lowered to the last one
     kUndoRedo,            // stored
     kGloTune,             // pitch of A above middle C in Hz, 415.3..466.2 (stored x10)

@@ -24,7 +24,7 @@ void InstrumentSettings::buildTable(ParamTable** tableCell, int32_t instrumentCo
   const int32_t lastOutput = outputPairCount_ - 1;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion]        .defineNumeric    ("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+  table_->defineVersion();
   row[kProgram]        .defineNumeric    ("Program", "", 0.0f, 0, lastProgram, 0, 0, 0);
   row[kUnused]         .defineOnOff      ("Unused", 1);
   row[kOutput]         .defineNumeric    ("Output", "", 0.0f, 0, lastOutput, 0, 0, 0);

@@ -12,9 +12,9 @@ class InstrumentSettings : public ModuleBase {
  public:
   // Index 9 is never defined: it stays of kind None and is stored as one zero word.
   enum Param : int32_t {
-    kVersion,          // record version, 2.00
-    kProgram,          // current program, 0..program count - 1
-    kUnused,           // stored
+    kVersion = ParamTable::kVersionIndex,  // record version, 2.00
+    kProgram,                              // current program, 0..program count - 1
+    kUnused,                               // stored
     kOutput,           // output pair the instrument renders to, 0..output-pair count - 1
     kMute,             // a muted instrument ignores note-ons
     kSolo,             // the plug-in keeps Mute and Solo of all instruments consistent

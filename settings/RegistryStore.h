@@ -1,4 +1,6 @@
 #pragma once
+// RegistryStore is the design's registry facade; platform::SettingsStore is the file under it.
+//
 // The registry accessor: named values under the maker's key "software\quirtel", kept by the
 // platform's settings store. Stateless: every call opens the store, does its work and lets go;
 // nothing is cached, and the last writer of a value wins across instances and processes.

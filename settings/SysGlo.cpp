@@ -13,7 +13,7 @@ uint32_t SysGlo::typeTag() const {
 void SysGlo::buildTable(ParamTable** tableCell) {
   if (adoptTable(tableCell, 1, kParamCount)) {
     ParamDesc* row = table_->row(0);
-    row[kVersion].defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+    table_->defineVersion();
     row[kKnobMovement].defineList("Cir/Lin Knob Movement", "", 0, 1, 8, 1, "Circular Linear ");
     row[kNoteDisplayType].defineOnOff("NoteDisplayType", 0);
     row[kPadVelocity].defineOnOff("Pad Velocity", 1);

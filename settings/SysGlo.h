@@ -11,7 +11,7 @@
 class SysGlo : public ModuleBase {
  public:
   enum Param : int32_t {
-    kVersion,
+    kVersion = ParamTable::kVersionIndex,
     kUnused,        // never defined; stored as one zero word
     kKnobMovement,  // "Circular" / " Linear "
     kNoteDisplayType,

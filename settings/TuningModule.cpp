@@ -23,7 +23,7 @@ void TuningModule::buildTable(ParamTable** tableCell) {
   if (adoptTable(tableCell, 1, kParamCount)) {
     ParamDesc* row = table_->row(0);
     // clang-format off
-    row[kVersion]    .defineNumeric   ("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+    table_->defineVersion();
     row[kOnOff]      .defineOnOff     ("On/Off", 0);
     row[kFrequencies].defineFloatArray("Frequencies", kNoteCount);
     row[kTunFilePath].defineText      ("TUN-File Path", true, false, nullptr);

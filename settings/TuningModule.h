@@ -16,9 +16,9 @@
 class TuningModule : public ModuleBase, public TuningSource {
  public:
   enum Param : int32_t {
-    kVersion,      // record version, 2.00
-    kOnOff,        // stored; the lookup does not consult it
-    kFrequencies,  // 129 floats: Hz of notes 0..128
+    kVersion = ParamTable::kVersionIndex,  // record version, 2.00
+    kOnOff,                                // stored; the lookup does not consult it
+    kFrequencies,                          // 129 floats: Hz of notes 0..128
     kTunFilePath,  // the TUN file; "12 Tone Equal" names the built-in temperament
     kLoadCommand,  // a path written here is copied to kTunFilePath and loaded
     kParamCount

@@ -67,7 +67,7 @@ void Chorus::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (!adoptTable(tableCell, instrumentCount, kParamCount)) return;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion]    .defineNumeric("Version",            "",   0.0f, 200, 9900, 2, 200, 0);
+  table_->defineVersion();
   row[kOffOn]      .defineOnOff  ("OffOn",              1);
   row[kTime]       .defineNumeric("Chorus Time",        "ms", 4.0f, 1,   500,  2, 200, 0);
   row[kTimeSpread] .defineNumeric("Chorus TimeSpread",  "%",  0.0f, 0,   90,   2, 30,  0);

@@ -34,7 +34,7 @@
 class Chorus : public AudioProcessor {
  public:
   enum Param : int32_t {
-    kVersion,
+    kVersion = ParamTable::kVersionIndex,
     kOffOn,        // "OffOn", stored only: the chorus always runs
     kTime,         // "Chorus Time", ms 0.01..5
     kTimeSpread,   // "Chorus TimeSpread", 0..0.9

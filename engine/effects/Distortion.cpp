@@ -43,7 +43,7 @@ void Distortion::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (!adoptTable(tableCell, instrumentCount, kParamCount)) return;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion].defineNumeric("Version",   "",  0.0f, 200, 9900, 2, 200, 0);
+  table_->defineVersion();
   row[kOnOff]  .defineOnOff  ("S0 On/Off", 1);
   row[kIntense].defineNumeric("Intense",   "%", 0.0f, 0,   100,  2, 0,   0);
   row[kType]   .defineList   ("Type ",     "",  0,    2,   6,    0, kTypeItems);

@@ -20,7 +20,7 @@
 class Distortion : public AudioProcessor {
  public:
   enum Param : int32_t {
-    kVersion,
+    kVersion = ParamTable::kVersionIndex,
     kOnOff,    // "S0 On/Off", stored only: the distortion always runs
     kIntense,  // "Intense", 0..1 (the host's "Drive")
     kType,     // "Type ", list 0..2

@@ -45,7 +45,7 @@ void VoiceFilter::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (!adoptTable(tableCell, instrumentCount, kParamCount)) return;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion]  .defineNumeric("Version",   "", 0.0f, 200,  9900,  2, 200,   0);
+  table_->defineVersion();
   row[kOffOn]    .defineOnOff  ("OffOn",     1);
   row[kType]     .defineList   ("Type ",     "", 1,    8,     4,    1, kTypeItems);
   row[kCutoff]   .defineNumeric("Cutoff",    "", 4.0f, 40,   20000, 0, 20000, 0);

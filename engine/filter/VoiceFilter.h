@@ -23,7 +23,7 @@
 class VoiceFilter : public AudioProcessor {
  public:
   enum Param : int32_t {
-    kVersion,
+    kVersion = ParamTable::kVersionIndex,
     kOffOn,      // "OffOn"; off: the input passes, scaled by the amplitude only
     kType,       // "Type ", 1..8 (Type below)
     kCutoff,     // "Cutoff", Hz 40..20000

@@ -22,7 +22,7 @@ void Envelope::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (!adoptTable(tableCell, instrumentCount, kParamCount)) return;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion]       .defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+  table_->defineVersion();
   row[kAttackTime]    .defineNumeric("A Time", "sec", 4.0f, 1, 10000, 3, 1, 0);
   row[kDecayTime]     .defineNumeric("D Time", "sec", 4.0f, 1, 10000, 3, 1, 0);
   row[kSustainLevel]  .defineNumeric("S Level", "", 0.0f, 0, 1000, 3, 1000, 0);

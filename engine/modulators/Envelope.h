@@ -14,7 +14,7 @@
 class Envelope : public CurveSource {
  public:
   enum Param : int32_t {
-    kVersion,
+    kVersion = ParamTable::kVersionIndex,
     kAttackTime,      // "A Time", seconds 0.001..10
     kDecayTime,       // "D Time", seconds
     kSustainLevel,    // "S Level", 0..1

@@ -21,7 +21,7 @@ void Glide::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (!adoptTable(tableCell, instrumentCount, kParamCount)) return;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion] .defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+  table_->defineVersion();
   row[kMode]    .defineList   ("Glide Mode", "", 0, 3, 4, kOff, kModeItems);
   row[kBend]    .defineNumeric("Bend", "semi", 0.0f, -48, 48, 0, 0, 0);
   row[kTime]    .defineNumeric("Time", "sec", 4.0f, 1, 1200, 3, 30, 0);

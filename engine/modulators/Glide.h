@@ -17,7 +17,7 @@
 class Glide : public ControlSource {
  public:
   enum Param : int32_t {
-    kVersion,
+    kVersion = ParamTable::kVersionIndex,
     kMode,      // a Mode
     kBend,      // semitones -48..48 ("Bend" mode)
     kTime,      // seconds

@@ -23,7 +23,7 @@ struct LfoSegment;
 class Lfo : public ControlSource {
  public:
   enum Param : int32_t {
-    kVersion,
+    kVersion = ParamTable::kVersionIndex,
     kOnOff,          // "S0 On/Off": stored with the sound, not read
     kWaveform,       // a Waveform
     kFrequency,      // Hz 0.04..32

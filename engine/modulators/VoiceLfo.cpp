@@ -35,7 +35,7 @@ void VoiceLfo::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   if (!adoptTable(tableCell, instrumentCount, kParamCount)) return;
   ParamDesc* row = table_->row(0);
   // clang-format off
-  row[kVersion]  .defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+  table_->defineVersion();
   row[kOnOff]    .defineOnOff  ("S0 On/Off", 1);
   row[kWaveform] .defineList   ("Waveform", "", 0, 5, 6, kTriangle, kWaveformItems);
   row[kFrequency].defineNumeric("Frequency", "Hz", 4.0f, 4, 3200, 2, 100, 0);

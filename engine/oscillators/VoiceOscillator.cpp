@@ -64,7 +64,7 @@ void VoiceOscillator::buildTable(ParamTable** tableCell, int32_t instrumentCount
   if (adoptTable(tableCell, instrumentCount, kParamCount)) {
     ParamDesc* row = table_->row(0);
     // clang-format off
-    row[kVersion] .defineNumeric("Version", "", 0.0f, 200, 9900, 2, 200, 0);
+    table_->defineVersion();
     row[kOnOff]   .defineOnOff  ("S0 On/Off", 1);
     row[kCent]    .defineNumeric("Cent", "cent", 0.0f, -100, 100, 0, 0, 0);
     row[kOctave]  .defineNumeric("Octave", "", 0.0f, -2, 7, 0, 0, 0);

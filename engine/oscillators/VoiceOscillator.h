@@ -20,7 +20,7 @@
 class VoiceOscillator : public OscillatorBase {
  public:
   enum Param : int32_t {
-    kVersion = 0,
+    kVersion = ParamTable::kVersionIndex,
     kOnOff = 1,     // "S0 On/Off": stored with the sound, not read
     kCent = 2,      // -100..100 cents
     kOctave = 3,    // -2..7 octaves of the tuning

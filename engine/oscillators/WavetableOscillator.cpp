@@ -25,7 +25,7 @@ void WavetableOscillator::buildTable(ParamTable** tableCell, int32_t instrumentC
   if (adoptTable(tableCell, instrumentCount, kParamCount)) {
     ParamDesc* row = table_->row(0);
     // clang-format off
-    row[kVersion].defineNumeric("Version", "", 0.0f, 200, 9900, 2, 300, 0);
+    table_->defineVersion(300);
     row[kWave1]  .defineList   ("Wave 1", "", 0, 29, kWaveItemWidth, kSawtooth, kWaveList);
     row[kRange1] .defineList   ("Range 1", "", -2, 2, kRangeItemWidth, 0, kRangeList);
     row[kWave2]  .defineList   ("Wave 2", "", 0, 29, kWaveItemWidth, kSquare1, kWaveList);

@@ -14,7 +14,7 @@
 class WavetableOscillator : public WaveSource {
  public:
   enum Param : int32_t {
-    kVersion = 0,
+    kVersion = ParamTable::kVersionIndex,
     kWave1 = 1,   // List 0..29, the waveform names
     kRange1 = 2,  // List -2..2 octaves (32', 16', 8', 4', 2')
     kWave2 = 3,

@@ -1,47 +1,29 @@
 #include "host/render/ProgramFile.h"
 
-#include <cstring>
-
 #include "host/render/PluginInfo.h"
 #include "host/render/PluginSetup.h"
 
-namespace {
-
-uint32_t bigEndian(const uint8_t* at) {
-  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
-}
-
-bool hasMagic(const uint8_t* at, const char* magic) {
-  return std::memcmp(at, magic, 4) == 0;
-}
-
-constexpr size_t kMagicOffset = 0;
-constexpr size_t kKindOffset = 8;
-constexpr size_t kIdOffset = 16;
-constexpr size_t kNameOffset = 28;
-constexpr size_t kNameBytes = 28;
-constexpr size_t kChunkSizeOffset = 56;
-
-}  // namespace
-
 bool ProgramFile::parse(const std::vector<uint8_t>& bytes, const std::string& path,
                         std::string& error) {
-  if (bytes.size() < kHeaderBytes || !hasMagic(&bytes[kMagicOffset], "CcnK")) {
+  if (bytes.size() < kHeaderBytes) {
     error = path + " is not an FXP program file";
     return false;
   }
-  if (!hasMagic(&bytes[kKindOffset], "FPCh")) {
-    error = path + " is not a chunk program (its kind is '" +
-            fourCharText(static_cast<VstInt32>(bigEndian(&bytes[kKindOffset]))) +
-            "', orbex-render loads 'FPCh')";
+  const FxpHeader header = FxpHeader::read(bytes.data());
+  if (header.magic != FxpHeader::kMagic) {
+    error = path + " is not an FXP program file";
     return false;
   }
-  pluginId = static_cast<VstInt32>(bigEndian(&bytes[kIdOffset]));
-  const char* nameField = reinterpret_cast<const char*>(&bytes[kNameOffset]);
-  name.assign(nameField, strnlen(nameField, kNameBytes));
+  if (header.kind != FxpHeader::kChunkKind) {
+    error = path + " is not a chunk program (its kind is '" +
+            fourCharText(static_cast<VstInt32>(header.kind)) + "', orbex-render loads 'FPCh')";
+    return false;
+  }
+  pluginId = static_cast<VstInt32>(header.pluginId);
+  name = header.name;
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  const uint32_t chunkSize = bigEndian(&bytes[kChunkSizeOffset]);
+  const uint32_t chunkSize = header.chunkSize;
   const size_t available = bytes.size() - kHeaderBytes;
   if (chunkSize == 0 || chunkSize > available) {
     error = path + ": its chunk size " + std::to_string(chunkSize) + " does not fit the " +

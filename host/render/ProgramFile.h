@@ -1,26 +1,18 @@
-// FXP program files as orbex-render reads them: the chunk variant ("FPCh"), whose chunk goes to
-// the plug-in with effSetChunk (isPreset 1), as a host loads a program file.
-//
-//   offset  size  content (header words big-endian)
-//     0       4   "CcnK"
-//     8       4   "FPCh"
-//    16       4   the unique id of the plug-in the program belongs to
-//    28      28   program name, zero-padded
-//    56       4   chunk size in bytes
-//    60    size   the chunk
-//
-// Every size is checked against the file before anything is taken from it.
 #pragma once
+// FXP program files as orbex-render reads them: the chunk kind ("FPCh", layout in
+// vst/FxpHeader.h), whose chunk goes to the plug-in with effSetChunk (isPreset 1), as a host
+// loads a program file. Every size is checked against the file before anything is taken from it.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/lib/VstPlugin.h"
+#include "vst/FxpHeader.h"
 
 struct ProgramFile {
   static constexpr size_t kMaxFileBytes = 16u << 20;
-  static constexpr size_t kHeaderBytes = 60;
+  static constexpr size_t kHeaderBytes = FxpHeader::kSize;
 
   VstInt32 pluginId = 0;
   std::string name;

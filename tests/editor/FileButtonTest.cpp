@@ -10,7 +10,7 @@
 
 #include "editor/EditorRig.h"
 #include "editor/FileButton.h"
-#include "platform/FileDialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageDialog.h"
 #include "settings/RegistryStore.h"
 #include "support/ScratchConfig.h"
@@ -18,7 +18,7 @@
 namespace {
 
 // Answers each dialog with the next scripted path (none left: cancelled) and keeps the requests.
-struct ScriptedDialogs : platform::FileDialogs {
+struct ScriptedDialogs : platform::FileChooser {
   bool choose(const Request& request, std::string& path) override {
     requests.push_back(request);
     if (answers.empty()) return false;
@@ -63,7 +63,7 @@ class FileButtonTest : public ::testing::Test {
 
   testsupport::ScratchConfig config;
   ScriptedDialogs dialogs;
-  platform::FileDialogs::ScopedOverride useDialogs{dialogs};
+  platform::FileChooser::ScopedOverride useDialogs{dialogs};
   ScriptedQuestions questions;
   platform::MessageDialog::ScopedOverride useQuestions{questions};
   std::string folder;
@@ -78,7 +78,7 @@ TEST_F(FileButtonTest, ImportSendsThePathAndTheExportStartsInItsFolderAfterARelo
     rig.window().click(EditorRig::centre(TestEditor::kImportRect));
     ASSERT_EQ(dialogs.requests.size(), 1u);
     const auto& request = dialogs.requests[0];
-    EXPECT_EQ(request.mode, platform::FileDialogs::Mode::Open);
+    EXPECT_EQ(request.mode, platform::FileChooser::Mode::Open);
     EXPECT_EQ(request.title, "Import Orbex Sound Program");
     ASSERT_EQ(request.filters.size(), 1u);
     EXPECT_EQ(request.filters[0].name, "VSTi Standard FXP format");
@@ -95,7 +95,7 @@ TEST_F(FileButtonTest, ImportSendsThePathAndTheExportStartsInItsFolderAfterARelo
   reloaded.open();
   reloaded.window().click(EditorRig::centre(TestEditor::kExportRect));
   ASSERT_EQ(dialogs.requests.size(), 2u);
-  EXPECT_EQ(dialogs.requests[1].mode, platform::FileDialogs::Mode::Save);
+  EXPECT_EQ(dialogs.requests[1].mode, platform::FileChooser::Mode::Save);
   EXPECT_EQ(dialogs.requests[1].initialFolder, folder);
 }
 

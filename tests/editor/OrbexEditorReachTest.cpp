@@ -57,7 +57,7 @@ class ControlReach : public ::testing::TestWithParam<int32_t> {
   void exerciseFileButton(const LayoutRow& row);
 
   std::unique_ptr<OrbexEditorRig> rig_;
-  testing_support::ScriptedFileDialogs dialogs_;
+  testing_support::ScriptedFileChooser dialogs_;
 };
 
 void ControlReach::exercise(const LayoutRow& row) {

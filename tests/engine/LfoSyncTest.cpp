@@ -73,6 +73,8 @@ class TransportHarness : public EngineHarness {
   VoiceLfo& lfo1() { return voiceAt(0).lfo(0); }
   // What the plug-in does when the mono switch, the LFO's rate, the rate or the tempo change.
   void updateSharedLfo() {
+    // LFO 1's switch: the module's row "LFO 0 Mono " (its names count from 0), the host's "LFO 1
+    // Mono".
     const bool mono = synGlo().value(0, SynGloIns::kLfo0Mono) != 0;
     instrument().setSharedLfo(0, mono ? lfo1().phaseIncrement(0) * 0.125 : 0.0,
                               lfo1().isTempoSynced(0));

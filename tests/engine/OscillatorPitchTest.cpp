@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/WaveAnalysis.h"
 #include "engine/oscillators/VoiceOscillator.h"
 #include "engine/oscillators/WavetableOscillator.h"
 #include "modules/TuningSource.h"
-#include "tests/engine/WaveAnalysis.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/WaveAnalysis.h"
 #include "engine/oscillators/WaveformRecipes.h"
 #include "engine/oscillators/WaveformSet.h"
 #include "engine/oscillators/WaveformStore.h"
 #include "engine/oscillators/WavetableOscillator.h"
-#include "tests/engine/WaveAnalysis.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/WaveAnalysis.h"
 #include "engine/oscillators/WavetableOscillator.h"
-#include "tests/engine/WaveAnalysis.h"
 
 namespace {
 

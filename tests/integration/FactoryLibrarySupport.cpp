@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "support/Measure.h"
+#include "vst/FxpHeader.h"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +31,6 @@ constexpr double kAudibleDb = -80.0;
 
 double toDb(double amplitude) {
   return amplitude > 0.0 ? std::max(kFloorDb, 20.0 * std::log10(amplitude)) : kFloorDb;
-}
-
-uint32_t bigEndian(const uint8_t* at) {
-  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
 }
 
 std::vector<FactoryProgram> programsOf(const fs::path& folder, const std::string& bank) {
@@ -89,9 +86,9 @@ std::vector<FactoryProgram> factoryPrograms() {
 
 std::vector<uint8_t> programChunk(const std::string& fxpPath) {
   const std::vector<uint8_t> bytes = readBytes(fxpPath);
-  constexpr size_t kHeader = 60;
+  constexpr size_t kHeader = FxpHeader::kSize;
   if (bytes.size() < kHeader) return {};
-  const uint32_t size = bigEndian(&bytes[56]);
+  const uint32_t size = FxpHeader::read(bytes.data()).chunkSize;
   if (size == 0 || size > bytes.size() - kHeader) return {};
   return std::vector<uint8_t>(bytes.begin() + kHeader, bytes.begin() + kHeader + size);
 }

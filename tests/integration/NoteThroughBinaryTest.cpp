@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/AntiDenormalRun.h"
 #include "support/Measure.h"
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"

@@ -11,6 +11,7 @@
 #endif
 
 #include "settings/RegistryStore.h"
+#include "support/AntiDenormalRun.h"
 #include "support/Measure.h"
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"

@@ -148,3 +148,34 @@ TEST(ParamTable, NamesAreCutTo23Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared first row is the "Version" definition every module kind's table spelled out before,
+// with the kind's own default.
+TEST(ParamTable, DefineVersionIsTheRecordVersionRow) {
+  for (int32_t defaultValue : {ParamTable::kRecordVersion, 300}) {
+    ParamTable shared(typeTag("TEST"), 1, 1);
+    shared.defineVersion(defaultValue);
+    ParamTable spelled(typeTag("TEST"), 1, 1);
+    spelled.row(0)[0].defineNumeric("Version", "", 0.0f, 200, 9900, 2, defaultValue, 0);
+    char gotText[kParamNameSize], wantText[kParamNameSize];
+    shared.name(0, ParamTable::kVersionIndex, gotText);
+    spelled.name(0, 0, wantText);
+    EXPECT_STREQ(gotText, wantText);
+    shared.unit(0, ParamTable::kVersionIndex, gotText);
+    spelled.unit(0, 0, wantText);
+    EXPECT_STREQ(gotText, wantText);
+    const ParamInfo got = shared.at(0, ParamTable::kVersionIndex).info();
+    const ParamInfo want = spelled.at(0, 0).info();
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.min, want.min);
+    EXPECT_EQ(got.max, want.max);
+    EXPECT_EQ(got.defaultValue, want.defaultValue);
+    EXPECT_EQ(got.decimals, want.decimals);
+    EXPECT_EQ(got.curve, want.curve);
+    EXPECT_EQ(shared.at(0, 0).value(), defaultValue);
+  }
+}
+
+}  // namespace

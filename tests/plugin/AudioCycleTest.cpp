@@ -7,6 +7,7 @@
 #include "TestPlugin.h"
 #include "platform/ManualClock.h"
 #include "plugin/AntiDenormal.h"
+#include "support/AntiDenormalRun.h"
 #include "support/Measure.h"
 #include "support/ScratchConfig.h"
 

@@ -21,7 +21,7 @@ using platform::MessageDialog;
 using testing_support::AnsweringMessages;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchFolder;
-using testing_support::ScriptedFileDialogs;
+using testing_support::ScriptedFileChooser;
 using Bytes = std::vector<uint8_t>;
 
 const char* const kOlderChoke[] = {"0  X  P  N  1  2  3  4  xxx", nullptr};
@@ -128,7 +128,7 @@ class ModuleFilesTest : public ::testing::Test {
   ScratchFolder config;
   ScopedEnvironment configHome{"ORBEX_CONFIG_HOME", config.path()};
   ScratchFolder folder;
-  ScriptedFileDialogs dialogs;
+  ScriptedFileChooser dialogs;
   AnsweringMessages messages{MessageDialog::Answer::Yes};
   std::vector<std::string> log;
   LoggingOwner owner{log};
@@ -156,8 +156,8 @@ TEST_F(ModuleFilesTest, SaveThenLoadRoundTripsThroughTheDialogs) {
   EXPECT_TRUE(log.empty());  // a save changes nothing
 
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  const platform::FileDialogs::Request& request = dialogs.requests[0];
-  EXPECT_EQ(request.mode, platform::FileDialogs::Mode::Save);
+  const platform::FileChooser::Request& request = dialogs.requests[0];
+  EXPECT_EQ(request.mode, platform::FileChooser::Mode::Save);
   EXPECT_EQ(request.title, "TST");
   ASSERT_EQ(request.filters.size(), 1u);
   EXPECT_EQ(request.filters[0].name, "TST Module Parameters");
@@ -172,7 +172,7 @@ TEST_F(ModuleFilesTest, SaveThenLoadRoundTripsThroughTheDialogs) {
   ASSERT_TRUE(files.moduleFileCommand(&module, 1, ModuleFileCommand::Load, "TST"));
   EXPECT_EQ(module.record(1), saved);
   EXPECT_EQ(module.path(1), "/home/ann/Bass Line.fxp");
-  EXPECT_EQ(dialogs.requests.back().mode, platform::FileDialogs::Mode::Open);
+  EXPECT_EQ(dialogs.requests.back().mode, platform::FileChooser::Mode::Open);
   EXPECT_EQ(dialogs.requests.back().initialFolder, folder.path());
   EXPECT_EQ(log, (std::vector<std::string>{"hold 1", "module changed 1", "values changed 1",
                                            "release", "refresh editor"}));

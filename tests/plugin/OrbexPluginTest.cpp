@@ -137,6 +137,8 @@ TEST_F(OrbexPluginTest, BusesChainOscillatorsDistortionFilterAndChorus) {
 TEST_F(OrbexPluginTest, MonoLfosSetTheSharedPhaseRateFromVoiceZero) {
   ASSERT_TRUE(rig.start());
   OrbexPlugin* plugin = rig.object();
+  // The module's row names count LFOs from 0: "LFO 1 Mono " is LFO 2's switch (lfo(1)); the host
+  // names count from 1 ("LFO 1 Mono" is LFO 1's).
   plugin->synGloIns().setValue(0, SynGloIns::kLfo1Mono, 1);
   plugin->rateChanged();
   OrbexInstrument& instrument = plugin->orbexInstrument();

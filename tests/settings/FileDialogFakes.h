@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileDialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageDialog.h"
 
 namespace testing_support {
 
-class ScriptedFileDialogs : public platform::FileDialogs {
+class ScriptedFileChooser : public platform::FileChooser {
  public:
-  ScriptedFileDialogs() : use_(*this) {}
+  ScriptedFileChooser() : use_(*this) {}
   bool choose(const Request& request, std::string& path) override {
     requests.push_back(request);
     if (answers.empty()) return false;

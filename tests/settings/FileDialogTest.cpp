@@ -11,12 +11,12 @@
 
 namespace {
 
-using platform::FileDialogs;
+using platform::FileChooser;
 using platform::MessageDialog;
 using testing_support::AnsweringMessages;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchFolder;
-using testing_support::ScriptedFileDialogs;
+using testing_support::ScriptedFileChooser;
 
 class FileDialogTest : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ class FileDialogTest : public ::testing::Test {
   ScratchFolder config;
   ScopedEnvironment configHome{"ORBEX_CONFIG_HOME", config.path()};
   ScratchFolder files;
-  ScriptedFileDialogs dialogs;
+  ScriptedFileChooser dialogs;
   AnsweringMessages messages{MessageDialog::Answer::No};
 };
 
@@ -84,8 +84,8 @@ TEST_F(FileDialogTest, RequestCarriesTitleFilterExtensionAndOwner) {
   EXPECT_EQ(dialog.run(), files / "a.tun");
 
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  const FileDialogs::Request& request = dialogs.requests[0];
-  EXPECT_EQ(request.mode, FileDialogs::Mode::Open);
+  const FileChooser::Request& request = dialogs.requests[0];
+  EXPECT_EQ(request.mode, FileChooser::Mode::Open);
   EXPECT_EQ(request.title, "Load Microtuning Definition");
   ASSERT_EQ(request.filters.size(), 1u);
   EXPECT_EQ(request.filters[0].name, "TUN format");
@@ -115,7 +115,7 @@ TEST_F(FileDialogTest, AfterAnImportTheNextDialogStartsInItsFolderAlsoInANewObje
   dialogs.answers = {files / "bank/New.fxp"};
   EXPECT_EQ(exporting.run(), files / "bank/New.fxp");
   EXPECT_EQ(dialogs.requests.back().initialFolder, files / "bank");
-  EXPECT_EQ(dialogs.requests.back().mode, FileDialogs::Mode::Save);
+  EXPECT_EQ(dialogs.requests.back().mode, FileChooser::Mode::Save);
   EXPECT_TRUE(messages.shown.empty());  // nothing to overwrite
 
   // Another key keeps its own folder.

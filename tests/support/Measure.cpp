@@ -4,8 +4,6 @@
 #include <cmath>
 #include <complex>
 
-#include "plugin/AntiDenormal.h"
-
 namespace testsupport {
 
 float peak(const std::vector<float>& samples) {
@@ -80,14 +78,6 @@ double autocorrelationFrequency(const std::vector<float>& samples, double sample
     return sampleRate / (static_cast<double>(lag) + offset);
   }
   return 0.0;
-}
-
-bool isAntiDenormalRun(const float* samples, size_t count, size_t phase) {
-  AntiDenormal::fill();
-  const float* pattern = AntiDenormal::buffer();
-  for (size_t i = 0; i < count; ++i)
-    if (samples[i] != pattern[(i + phase) % AntiDenormal::kLength]) return false;
-  return true;
 }
 
 }  // namespace testsupport

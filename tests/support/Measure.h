@@ -21,8 +21,6 @@ double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRat
 // the signal is silent or too short for the lowest frequency.
 double autocorrelationFrequency(const std::vector<float>& samples, double sampleRate,
                                 double minHz = 40.0, double maxHz = 4000.0);
-// True when samples[i] equals the anti-denormal pattern's value at (i + phase) % 512 for every i.
-bool isAntiDenormalRun(const float* samples, size_t count, size_t phase = 0);
 
 }  // namespace testsupport
 

@@ -1,4 +1,4 @@
-#include "platform/FileDialogs.h"
+#include "platform/FileChooser.h"
 
 #include <algorithm>
 #include <atomic>
@@ -52,36 +52,36 @@ std::string folderArgument(const std::string& folder) {
 }
 
 std::vector<std::string> zenityArguments(const std::string& program,
-                                         const FileDialogs::Request& request) {
+                                         const FileChooser::Request& request) {
   std::vector<std::string> arguments{program, "--file-selection", "--title=" + request.title};
-  if (request.mode == FileDialogs::Mode::Save) arguments.push_back("--save");
+  if (request.mode == FileChooser::Mode::Save) arguments.push_back("--save");
   if (!request.initialFolder.empty())
     arguments.push_back("--filename=" + folderArgument(request.initialFolder));
-  for (const FileDialogs::Filter& filter : request.filters)
+  for (const FileChooser::Filter& filter : request.filters)
     arguments.push_back("--file-filter=" + filterName(filter.name) + " | " +
                         joined(patternVariants(filter.patterns), ' '));
   return arguments;
 }
 
 std::vector<std::string> kdialogArguments(const std::string& program,
-                                          const FileDialogs::Request& request) {
+                                          const FileChooser::Request& request) {
   std::vector<std::string> arguments{program, "--title", request.title};
   if (request.ownerWindow != 0) {
     arguments.push_back("--attach");
     arguments.push_back(std::to_string(request.ownerWindow));
   }
-  arguments.push_back(request.mode == FileDialogs::Mode::Save ? "--getsavefilename"
+  arguments.push_back(request.mode == FileChooser::Mode::Save ? "--getsavefilename"
                                                               : "--getopenfilename");
   arguments.push_back(request.initialFolder.empty() ? "." : folderArgument(request.initialFolder));
   std::vector<std::string> filters;
-  for (const FileDialogs::Filter& filter : request.filters)
+  for (const FileChooser::Filter& filter : request.filters)
     filters.push_back(joined(patternVariants(filter.patterns), ' ') + "|" +
                       filterName(filter.name));
   if (!filters.empty()) arguments.push_back(joined(filters, '\n'));
   return arguments;
 }
 
-class SystemFileDialogs : public FileDialogs {
+class SystemFileChooser : public FileChooser {
  public:
   bool choose(const Request& request, std::string& path) override {
     DialogTool tool = DialogTool::find();
@@ -102,17 +102,17 @@ bool isPlainExtension(const std::string& extension) {
   return !extension.empty() && extension.find_first_of("*?./\\") == std::string::npos;
 }
 
-std::atomic<FileDialogs*> installed{nullptr};
+std::atomic<FileChooser*> installed{nullptr};
 
 }  // namespace
 
-FileDialogs& FileDialogs::system() {
-  static SystemFileDialogs dialogs;
+FileChooser& FileChooser::system() {
+  static SystemFileChooser dialogs;
   return dialogs;
 }
 
-bool FileDialogs::show(const Request& request, std::string& path) {
-  FileDialogs* dialogs = installed.load(std::memory_order_acquire);
+bool FileChooser::show(const Request& request, std::string& path) {
+  FileChooser* dialogs = installed.load(std::memory_order_acquire);
   std::string chosen;
   if (!(dialogs ? *dialogs : system()).choose(request, chosen) || chosen.empty()) return false;
   size_t nameStart = chosen.rfind('/');
@@ -124,10 +124,10 @@ bool FileDialogs::show(const Request& request, std::string& path) {
   return true;
 }
 
-FileDialogs::ScopedOverride::ScopedOverride(FileDialogs& replacement)
+FileChooser::ScopedOverride::ScopedOverride(FileChooser& replacement)
     : previous(installed.exchange(&replacement, std::memory_order_acq_rel)) {}
 
-FileDialogs::ScopedOverride::~ScopedOverride() {
+FileChooser::ScopedOverride::~ScopedOverride() {
   installed.store(previous, std::memory_order_release);
 }
 

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/FakeDialogTool.h"
-#include "platform/FileDialogs.h"
+#include "platform/FileChooser.h"
 
 namespace {
 
-using platform::FileDialogs;
+using platform::FileChooser;
 using testing_support::FakeDialogTool;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchFolder;
 
-FileDialogs::Request fxpRequest(FileDialogs::Mode mode) {
-  FileDialogs::Request request;
+FileChooser::Request fxpRequest(FileChooser::Mode mode) {
+  FileChooser::Request request;
   request.mode = mode;
   request.title = "Export Orbex Sound Program";
   request.filters = {{"VSTi Standard FXP format", {"*.FXP"}}};
@@ -20,10 +20,10 @@ FileDialogs::Request fxpRequest(FileDialogs::Mode mode) {
   return request;
 }
 
-TEST(FileDialogs, ZenitySaveDialogGetsTitleFolderAndBothCasesOfThePattern) {
+TEST(FileChooser, ZenitySaveDialogGetsTitleFolderAndBothCasesOfThePattern) {
   FakeDialogTool zenity("zenity", 0, "/home/ann/My Presets/Lead.fxp\n");
   std::string path;
-  ASSERT_TRUE(FileDialogs::show(fxpRequest(FileDialogs::Mode::Save), path));
+  ASSERT_TRUE(FileChooser::show(fxpRequest(FileChooser::Mode::Save), path));
   EXPECT_EQ(path, "/home/ann/My Presets/Lead.fxp");
   EXPECT_EQ(zenity.arguments(),
             (std::vector<std::string>{"--file-selection", "--title=Export Orbex Sound Program",
@@ -31,25 +31,25 @@ TEST(FileDialogs, ZenitySaveDialogGetsTitleFolderAndBothCasesOfThePattern) {
                                       "--file-filter=VSTi Standard FXP format | *.FXP *.fxp"}));
 }
 
-TEST(FileDialogs, ZenityOpenDialogWithoutFolderAndWithSeveralPatterns) {
+TEST(FileChooser, ZenityOpenDialogWithoutFolderAndWithSeveralPatterns) {
   FakeDialogTool zenity("zenity", 0, "/tmp/x.tun\n");
-  FileDialogs::Request request;
+  FileChooser::Request request;
   request.title = "Load Microtuning Definition";
   request.filters = {{"TUN | format", {"*.TUN", "*.tun", "*.Scl"}}};
   std::string path;
-  ASSERT_TRUE(FileDialogs::show(request, path));
+  ASSERT_TRUE(FileChooser::show(request, path));
   EXPECT_EQ(path, "/tmp/x.tun");
   EXPECT_EQ(zenity.arguments(), (std::vector<std::string>{
                                     "--file-selection", "--title=Load Microtuning Definition",
                                     "--file-filter=TUN / format | *.TUN *.tun *.Scl *.scl *.SCL"}));
 }
 
-TEST(FileDialogs, KdialogGetsStartFolderAndFilterWhenZenityIsMissing) {
+TEST(FileChooser, KdialogGetsStartFolderAndFilterWhenZenityIsMissing) {
   FakeDialogTool kdialog("kdialog", 0, "/home/ann/a.FXP\n");
-  FileDialogs::Request request = fxpRequest(FileDialogs::Mode::Open);
+  FileChooser::Request request = fxpRequest(FileChooser::Mode::Open);
   request.ownerWindow = 0x2a00005;
   std::string path;
-  ASSERT_TRUE(FileDialogs::show(request, path));
+  ASSERT_TRUE(FileChooser::show(request, path));
   EXPECT_EQ(path, "/home/ann/a.FXP");
   EXPECT_EQ(
       kdialog.arguments(),
@@ -58,7 +58,7 @@ TEST(FileDialogs, KdialogGetsStartFolderAndFilterWhenZenityIsMissing) {
                                 "/home/ann/My Presets/", "*.FXP *.fxp|VSTi Standard FXP format"}));
 }
 
-TEST(FileDialogs, ANameWithoutExtensionGetsTheDefaultOne) {
+TEST(FileChooser, ANameWithoutExtensionGetsTheDefaultOne) {
   struct Case {
     const char* chosen;
     const char* extension;
@@ -72,35 +72,35 @@ TEST(FileDialogs, ANameWithoutExtensionGetsTheDefaultOne) {
   };
   for (const Case& c : cases) {
     FakeDialogTool zenity("zenity", 0, c.chosen);
-    FileDialogs::Request request = fxpRequest(FileDialogs::Mode::Save);
+    FileChooser::Request request = fxpRequest(FileChooser::Mode::Save);
     request.defaultExtension = c.extension;
     std::string path;
-    ASSERT_TRUE(FileDialogs::show(request, path)) << c.chosen;
+    ASSERT_TRUE(FileChooser::show(request, path)) << c.chosen;
     EXPECT_EQ(path, c.expected);
   }
 }
 
-TEST(FileDialogs, CancelOrNoToolOrNoDisplayChoosesNothing) {
+TEST(FileChooser, CancelOrNoToolOrNoDisplayChoosesNothing) {
   std::string path = "unchanged";
   {
     FakeDialogTool zenity("zenity", 1);  // cancelled
-    EXPECT_FALSE(FileDialogs::show(fxpRequest(FileDialogs::Mode::Open), path));
+    EXPECT_FALSE(FileChooser::show(fxpRequest(FileChooser::Mode::Open), path));
     EXPECT_TRUE(zenity.wasRun());
   }
   {
     FakeDialogTool zenity("zenity", 0, "/home/ann/x.fxp\n");
     ScopedEnvironment display("DISPLAY", std::nullopt);
-    EXPECT_FALSE(FileDialogs::show(fxpRequest(FileDialogs::Mode::Open), path));
+    EXPECT_FALSE(FileChooser::show(fxpRequest(FileChooser::Mode::Open), path));
     EXPECT_FALSE(zenity.wasRun());
   }
   ScratchFolder emptyBin;
   ScopedEnvironment noTools("PATH", emptyBin.path());
   ScopedEnvironment display("DISPLAY", std::string(":0"));
-  EXPECT_FALSE(FileDialogs::show(fxpRequest(FileDialogs::Mode::Save), path));
+  EXPECT_FALSE(FileChooser::show(fxpRequest(FileChooser::Mode::Save), path));
   EXPECT_EQ(path, "unchanged");
 }
 
-struct ScriptedDialogs : FileDialogs {
+struct ScriptedDialogs : FileChooser {
   std::vector<Request> requests;
   std::string answer;
   bool choose(const Request& request, std::string& path) override {
@@ -111,18 +111,18 @@ struct ScriptedDialogs : FileDialogs {
   }
 };
 
-TEST(FileDialogs, ATestImplementationSeesTheRequestAndGetsTheDefaultExtensionRule) {
+TEST(FileChooser, ATestImplementationSeesTheRequestAndGetsTheDefaultExtensionRule) {
   ScriptedDialogs scripted;
   scripted.answer = "/work/song";
-  FileDialogs::ScopedOverride use(scripted);
+  FileChooser::ScopedOverride use(scripted);
   std::string path;
-  ASSERT_TRUE(FileDialogs::show(fxpRequest(FileDialogs::Mode::Save), path));
+  ASSERT_TRUE(FileChooser::show(fxpRequest(FileChooser::Mode::Save), path));
   EXPECT_EQ(path, "/work/song.FXP");
   ASSERT_EQ(scripted.requests.size(), 1u);
-  EXPECT_EQ(scripted.requests[0].mode, FileDialogs::Mode::Save);
+  EXPECT_EQ(scripted.requests[0].mode, FileChooser::Mode::Save);
   EXPECT_EQ(scripted.requests[0].initialFolder, "/home/ann/My Presets");
   scripted.answer.clear();
-  EXPECT_FALSE(FileDialogs::show(fxpRequest(FileDialogs::Mode::Open), path));
+  EXPECT_FALSE(FileChooser::show(fxpRequest(FileChooser::Mode::Open), path));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #pragma once
+// Platform side of the file dialog: the OS service under FileDialog (settings/), the design's
+// facade, which everything above the platform layer uses.
+//
 // The system's open and save dialogs, modal on the calling thread (the user-interface thread).
 //
 // The system implementation runs the desktop's dialog tool (DialogTool: zenity --file-selection,
@@ -7,7 +10,7 @@
 // overwrite question (MessageDialog) after the choice.
 //
 // Tests install their own implementation for a scope, as with MessageDialog:
-//   platform::FileDialogs::ScopedOverride use(myFakeDialogs);
+//   platform::FileChooser::ScopedOverride use(myFakeDialogs);
 
 #include <cstdint>
 #include <string>
@@ -15,7 +18,7 @@
 
 namespace platform {
 
-class FileDialogs {
+class FileChooser {
  public:
   enum class Mode { Open, Save };
 
@@ -33,24 +36,24 @@ class FileDialogs {
     uintptr_t ownerWindow = 0;     // native window the dialog belongs to; 0 for none
   };
 
-  virtual ~FileDialogs() = default;
+  virtual ~FileChooser() = default;
   // Shows the dialog; true with the chosen full path, false when cancelled or not shown.
   virtual bool choose(const Request& request, std::string& path) = 0;
 
   // Through the installed implementation. A chosen file name without any '.' gets
   // request.defaultExtension (when that is a plain extension, not a wildcard).
   static bool show(const Request& request, std::string& path);
-  static FileDialogs& system();
+  static FileChooser& system();
 
   class ScopedOverride {
    public:
-    explicit ScopedOverride(FileDialogs& replacement);
+    explicit ScopedOverride(FileChooser& replacement);
     ~ScopedOverride();
     ScopedOverride(const ScopedOverride&) = delete;
     ScopedOverride& operator=(const ScopedOverride&) = delete;
 
    private:
-    FileDialogs* previous;
+    FileChooser* previous;
   };
 };
 
