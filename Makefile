@@ -2,10 +2,13 @@
 JOBS        ?= $(shell nproc)
 BUILD       ?= build
 FUZZ_SECONDS ?= 20
+FUZZ_RUNS   ?= 10000000
+FUZZ_JOBS   ?= $(shell n=$$(nproc); echo $$(( n < 6 ? n : 6 )))
+SOAK_SECONDS ?= 600
 CMAKE_FLAGS ?=
 DESTDIR     ?= $(HOME)/.vst
 
-.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format
+.PHONY: all deps build test demo bench fuzz fuzz-build fuzz-long sanitize tsan soak install clean format
 
 all: build
 
@@ -35,10 +38,17 @@ tsan: deps
 	@cmake --build build-tsan -j $(JOBS) --target test_stress
 	@cd build-tsan && ctest --output-on-failure -R '^stress$$'
 
-fuzz: deps
+fuzz-build: deps
 	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
 	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Every target for FUZZ_RUNS executions, FUZZ_JOBS at once; new coverage is merged into
+# fuzz/corpus/.
+fuzz-long: fuzz-build
+	@scripts/fuzz-long.sh build-fuzz $(FUZZ_RUNS) $(FUZZ_JOBS)
 
 # The library and its factory programs beside it (OrbexFx/DemoFx, made by the build). Program
 # files already installed there stay, so programs a user saved into the folder are kept.
