@@ -31,8 +31,8 @@ fuzz_one() {
   "$target" -merge=1 -rss_limit_mb=2048 "$seeds" "$work" >"$out/$name.merge.log" 2>&1
   after=$("$target" -runs=0 "$seeds" 2>&1 | grep -o 'cov: [0-9]* ft: [0-9]*' | tail -n 1)
   printf '%-22s %s runs, %s exec/s; seeds %s -> %s (%s files)\n' "$name" \
-    "$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$')" \
-    "$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | grep -o '[0-9]*$')" \
+    "$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')" \
+    "$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$')" \
     "$before" "$after" "$(ls "$seeds" | wc -l)"
   rm -rf "$work"
 }
