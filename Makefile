@@ -38,6 +38,12 @@ tsan: deps
 	@cmake --build build-tsan -j $(JOBS) --target test_stress
 	@cd build-tsan && ctest --output-on-failure -R '^stress$$'
 
+# SOAK_SECONDS of random traffic from both host threads, built with ThreadSanitizer.
+soak: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBEX_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_soak
+	@cd build-tsan && SOAK_SECONDS=$(SOAK_SECONDS) ORBEX_TEST_TMP=$(CURDIR)/build-tsan/test-tmp tests/test_soak
+
 fuzz-build: deps
 	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
