@@ -9,9 +9,9 @@
 // The traffic comes from a seeded generator; the seed is printed, and SOAK_SEED=<seed> repeats
 // the same traffic (the threads' interleaving still varies from run to run).
 //
-// The host supplies idle, as the Linux hosts do, so the user-interface thread's idle calls are the
-// plug-in's idle time. SOAK_PLUGIN_IDLE=1 makes a host that does not, so the plug-in's own idle
-// worker runs beside the user-interface thread.
+// The host supplies idle, as the Linux hosts do; the plug-in's own idle worker still runs when
+// those calls pause for a second, as they do while a long load holds the user-interface thread.
+// SOAK_PLUGIN_IDLE=1 makes a host that never supplies idle, so the worker does all idle work.
 //
 // The manual clock turns the plug-in's waits into yields and moves on with the traffic, so the
 // one-second program guard after a chunk and idle work run by the audio cycle still happen.
@@ -43,6 +43,7 @@ constexpr int32_t kMaxBlock = 512;
 constexpr int32_t kVisibleParams = 60;
 constexpr int kKeptChunks = 8;
 constexpr int kStartingChunks = 2;
+constexpr float kSounding = 1e-4f;  // a block louder than -80 dBFS counts as sounding
 // The user-interface thread makes at most this many host calls per rendered block, however fast
 // either side runs in a given build: without a bound it would restore chunks (and so hold the
 // audio cycle off) far more often than any host does.
@@ -97,21 +98,20 @@ class AudioTraffic {
       report.events += count;
       plugin_.processEvents(events);
       plugin_.processReplacing(frames);
-      const float before = report.peak;
-      report.peak = 0.0f;
+      float blockPeak = 0.0f;
       for (int channel = 0; channel < 2; ++channel) {
         const float* out = plugin_.output(channel);
         for (int32_t i = 0; i < frames; ++i) {
           if (std::isfinite(out[i])) {
-            report.peak = std::max(report.peak, std::fabs(out[i]));
+            blockPeak = std::max(blockPeak, std::fabs(out[i]));
           } else {
             if (report.firstNonFiniteBlock < 0) report.firstNonFiniteBlock = report.blocks;
             ++report.nonFinite;
           }
         }
       }
-      if (report.peak > 1e-4f) ++report.soundingBlocks;
-      report.peak = std::max(report.peak, before);
+      if (blockPeak > kSounding) ++report.soundingBlocks;
+      report.peak = std::max(report.peak, blockPeak);
       report.frames += frames;
       blocks_.store(++report.blocks);
     }
