@@ -212,22 +212,22 @@ class InterfaceTraffic {
   // they are a small share: the audio thread still renders most of its blocks.
   void step(InterfaceReport& report) {
     const int kind = pick(0, 999);
-    if (kind < 450) {
+    if (kind < 500) {
       // Anywhere in 0..1, and a little outside it as careless hosts send.
       const float value = std::uniform_real_distribution<float>(-0.25f, 1.25f)(random_);
       plugin_.setParameter(pick(0, kVisibleParams - 1), value);
-    } else if (kind < 650) {
+    } else if (kind < 700) {
       plugin_.idle();
-    } else if (kind < 850) {
+    } else if (kind < 900) {
       const int32_t index = pick(0, kVisibleParams - 1);
       plugin_.parameterDisplay(index);
       plugin_.getParameter(index);
-    } else if (kind < 930) {
+    } else if (kind < 920) {
       plugin_.setProgram(pick(0, 9) == 0 ? pick(-2, 200) : pick(0, 127));
-    } else if (kind < 960) {
+    } else if (kind < 950) {
       plugin_.programNameIndexed(pick(0, 127));
       plugin_.setProgramName("Soak " + std::to_string(pick(0, 999)));
-    } else if (kind < 985) {
+    } else if (kind < 980) {
       const bool isPreset = pick(0, 3) != 0;
       std::vector<uint8_t> chunk = plugin_.getChunk(isPreset);
       if (chunk.empty()) return;
