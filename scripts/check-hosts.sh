@@ -16,9 +16,10 @@ trap '[ -n "${ORBEX_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 # A folder holding only Orbex.so, named by the hosts' VST path variables.
 mkdir -p "$scratch/vst"
 cp "$library" "$scratch/vst/Orbex.so"
-# Ardour stamps its cache entry with the library's time in whole seconds and takes an entry older
-# than the library as stale: the copy gets a whole-second time so its scan is seen as current.
-touch -d "@$(date +%s)" "$scratch/vst/Orbex.so"
+# Ardour stamps its cache entry with the scan's time in whole seconds and takes an entry that is
+# not newer than the library as stale, so the copy is dated a minute back: a scan in the same
+# second would otherwise never count.
+touch -d "@$(( $(date +%s) - 60 ))" "$scratch/vst/Orbex.so"
 export VST_PATH="$scratch/vst" LXVST_PATH="$scratch/vst"
 # The hosts keep their caches and settings in the scratch folder, not the user's home.
 export HOME="$scratch/home" XDG_CACHE_HOME="$scratch/cache" XDG_CONFIG_HOME="$scratch/config"
@@ -34,13 +35,16 @@ expect() {  # what, found, wanted
 }
 
 echo "Ardour"
-scanner=/usr/lib/ardour7/ardour-vst-scanner
-if [ ! -x "$scanner" ] || ! command -v ardour7-lua >/dev/null; then
-  skip "Ardour 7 is not installed (package ardour)"
+# The newest Ardour installed: its library folder holds the scanner, ardourN-lua runs sessions.
+ardourLibs=$(ls -d /usr/lib/ardour[0-9]* 2>/dev/null | sort -V | tail -n 1)
+scanner="$ardourLibs/ardour-vst-scanner"
+lua="ardour${ardourLibs##*/ardour}-lua"
+if [ -z "$ardourLibs" ] || [ ! -x "$scanner" ] || ! command -v "$lua" >/dev/null; then
+  skip "Ardour is not installed (package ardour)"
 else
   checked=$((checked + 1))
   # The scanner Ardour runs for each VST 2 library; it writes its finding to a cache file.
-  LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" -f "$plugin" >"$scratch/ardour-scan.log" 2>&1
+  LD_LIBRARY_PATH="$ardourLibs" timeout 120 "$scanner" -f "$plugin" >"$scratch/ardour-scan.log" 2>&1
   cache=$(find "$XDG_CACHE_HOME" -name '*.v2i' | head -n 1)
   if [ -z "$cache" ]; then
     fail "the scanner wrote no cache entry"; cat "$scratch/ardour-scan.log"
@@ -53,7 +57,7 @@ else
   fi
   # The scanner does not count parameters: a headless session instantiates Orbex for that.
   ORBEX_ARDOUR_SESSION="$scratch/ardour-session" timeout 300 \
-    ardour7-lua "$top/scripts/hosts/ardour-orbex.lua" >"$scratch/ardour-lua.log" 2>&1
+    "$lua" "$top/scripts/hosts/ardour-orbex.lua" >"$scratch/ardour-lua.log" 2>&1
   line=$(grep '^ARDOUR-ORBEX ' "$scratch/ardour-lua.log" | tail -n 1)
   if [ -z "$line" ] || [[ "$line" == *error=* ]]; then
     fail "the Lua session did not load Orbex: ${line:-no report}"; tail -n 20 "$scratch/ardour-lua.log"

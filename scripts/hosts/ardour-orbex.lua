@@ -1,4 +1,4 @@
--- Run by Ardour's headless Lua session (ardour7-lua) with LXVST_PATH naming the folder that holds
+-- Run by Ardour's headless Lua session (ardourN-lua) with LXVST_PATH naming the folder that holds
 -- Orbex.so: a session on the dummy audio backend, Orbex instantiated by Ardour's own plug-in
 -- manager, and one line with what Ardour reports of it, for check-hosts.sh to read.
 local folder = os.getenv("ORBEX_ARDOUR_SESSION")
