@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The long fuzz run: every target of a fuzz build for a number of executions, several at once,
 # each from a copy of its seed corpus. What a clean run found that adds coverage is merged back
-# into fuzz/corpus/<target>, so the seeds stay small. Logs and any crash input are kept in
-# out/fuzz-long/. Fails when any target finds something.
+# into fuzz/corpus/<target> as the smallest set of new inputs that covers it, so the seeds stay
+# small. Logs and any crash input are kept in out/fuzz-long/. Fails when any target finds
+# something.
 #   scripts/fuzz-long.sh BUILD RUNS JOBS
 set -euo pipefail
 build=$1
@@ -28,7 +29,7 @@ fuzz_one() {
       "$work" >"$log" 2>&1; then
     echo "$name FAILED: see $log"; tail -n 30 "$log"; return 1
   fi
-  "$target" -merge=1 -rss_limit_mb=2048 "$seeds" "$work" >"$out/$name.merge.log" 2>&1
+  "$target" -set_cover_merge=1 -rss_limit_mb=2048 "$seeds" "$work" >"$out/$name.merge.log" 2>&1
   after=$("$target" -runs=0 "$seeds" 2>&1 | grep -o 'cov: [0-9]* ft: [0-9]*' | tail -n 1)
   printf '%-22s %s runs, %s exec/s; seeds %s -> %s (%s files)\n' "$name" \
     "$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')" \
