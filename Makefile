@@ -2,10 +2,13 @@
 JOBS        ?= $(shell nproc)
 BUILD       ?= build
 FUZZ_SECONDS ?= 20
+FUZZ_RUNS   ?= 10000000
+FUZZ_JOBS   ?= $(shell n=$$(nproc); echo $$(( n < 6 ? n : 6 )))
+SOAK_SECONDS ?= 600
 CMAKE_FLAGS ?=
 DESTDIR     ?= $(HOME)/.vst
 
-.PHONY: all deps build test demo bench fuzz sanitize tsan install clean format skin golden-update
+.PHONY: all deps build test demo bench fuzz fuzz-build fuzz-long sanitize tsan soak install clean format skin golden-update
 
 all: build
 
@@ -40,10 +43,23 @@ tsan: deps
 	@cmake --build build-tsan -j $(JOBS) --target test_stress
 	@cd build-tsan && ctest --output-on-failure -R '^stress\.'
 
-fuzz: deps
+# SOAK_SECONDS of random traffic from both host threads, built with ThreadSanitizer.
+soak: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBEX_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_soak
+	@cd build-tsan && SOAK_SECONDS=$(SOAK_SECONDS) ORBEX_TEST_TMP=$(CURDIR)/build-tsan/test-tmp tests/test_soak
+
+fuzz-build: deps
 	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
 	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Every target for FUZZ_RUNS executions, FUZZ_JOBS at once; new coverage is merged into
+# fuzz/corpus/.
+fuzz-long: fuzz-build
+	@scripts/fuzz-long.sh build-fuzz $(FUZZ_RUNS) $(FUZZ_JOBS)
 
 # The library and its factory programs beside it (OrbexFx/DemoFx, made by the build). Program
 # files already installed there stay, so programs a user saved into the folder are kept.

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the fuzz targets that feed a whole Orbex instance: the failure check, silent message
 // boxes, an instance holding a known sound away from the defaults (so a refused load that reset
-// anything would show), chunks of it, and one rendered note that must stay finite.
+// anything would show), chunks of it, one rendered note that must stay finite, and the cheap way
+// back to the known state between inputs.
 
 #include <cmath>
 #include <cstdint>
@@ -63,5 +64,53 @@ inline void renderNote(OrbexPlugin& plugin) {
   for (float sample : left) check(std::isfinite(sample));
   for (float sample : right) check(std::isfinite(sample));
 }
+
+// Every input starts from the known chunk. Loading it is most of an input's cost, so it is only
+// loaded again when the last input left something else; otherwise the voices the last note
+// started are freed and their count cleared, as a load does: all a render leaves in a chunk.
+class KnownState {
+ public:
+  // After a note and the cheap restore the chunk must be the known one again, or skipping the
+  // load would carry one input's render into the next.
+  KnownState(OrbexPlugin& plugin, bool isPreset)
+      : plugin_(plugin), isPreset_(isPreset), known_(chunkOf(plugin, isPreset)) {
+    checkRoundTrip(known_);
+    renderNote(plugin_);
+    restore();
+    check(chunkOf(plugin_, isPreset_) == known_);
+  }
+  const std::vector<uint8_t>& known() const { return known_; }
+
+  void restore() {
+    if (holdsKnown_) {
+      plugin_.blockAudio(0);
+      plugin_.instrumentSettings().setValue(0, InstrumentSettings::kNotesOn, 0);
+      plugin_.unblockAudio();
+      return;
+    }
+    const VstInt32 size = static_cast<VstInt32>(known_.size());
+    check(plugin_.setChunk(known_.data(), size, isPreset_) == size);
+    holdsKnown_ = true;
+  }
+  // What the instance now holds, as a chunk that must load back to itself. The known chunk's
+  // own round trip is not repeated for every input that left it in place.
+  std::vector<uint8_t> holdingNow() {
+    std::vector<uint8_t> now = chunkOf(plugin_, isPreset_);
+    holdsKnown_ = now == known_;
+    if (!holdsKnown_) checkRoundTrip(now);
+    return now;
+  }
+  void checkRoundTrip(const std::vector<uint8_t>& chunk) {
+    const VstInt32 size = static_cast<VstInt32>(chunk.size());
+    check(plugin_.setChunk(const_cast<uint8_t*>(chunk.data()), size, isPreset_) == size);
+    check(chunkOf(plugin_, isPreset_) == chunk);
+  }
+
+ private:
+  OrbexPlugin& plugin_;
+  bool isPreset_;
+  std::vector<uint8_t> known_;
+  bool holdsKnown_ = true;
+};
 
 }  // namespace fuzzsupport

@@ -30,18 +30,24 @@ std::vector<uint8_t> globalRecord(OrbexPlugin& plugin) {
   return bytes;
 }
 
+OrbexPlugin* openWithKnownBank() {
+  OrbexPlugin* plugin = fuzzsupport::openWithKnownSound();
+  plugin->globalSettings().setValue(0, GlobalSettings::kVelCurve, 6);
+  return plugin;
+}
+
 struct Fixture {
-  Fixture() : use(boxes) {
-    plugin = fuzzsupport::openWithKnownSound();
-    plugin->globalSettings().setValue(0, GlobalSettings::kVelCurve, 6);
-    knownBank = chunkOf(*plugin, false);
-    knownProgram = chunkOf(*plugin, true);
-    knownGlobal = globalRecord(*plugin);
-  }
+  Fixture()
+      : use(boxes),
+        plugin(openWithKnownBank()),
+        state(*plugin, false),
+        knownProgram(chunkOf(*plugin, true)),
+        knownGlobal(globalRecord(*plugin)) {}
   SilentBoxes boxes;
   platform::MessageDialog::ScopedOverride use;
-  OrbexPlugin* plugin = nullptr;
-  std::vector<uint8_t> knownBank, knownProgram, knownGlobal;
+  OrbexPlugin* plugin;
+  fuzzsupport::KnownState state;
+  std::vector<uint8_t> knownProgram, knownGlobal;
 };
 
 }  // namespace
@@ -49,8 +55,7 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Fixture fixture;
   OrbexPlugin& plugin = *fixture.plugin;
-  const VstInt32 knownSize = static_cast<VstInt32>(fixture.knownBank.size());
-  check(plugin.setChunk(fixture.knownBank.data(), knownSize, false) == knownSize);
+  fixture.state.restore();
 
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
   if (size) std::memcpy(bytes.get(), data, size);
@@ -66,10 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(taken == static_cast<VstInt32>(size));
   }
 
-  const std::vector<uint8_t> after = chunkOf(plugin, false);
-  const VstInt32 afterSize = static_cast<VstInt32>(after.size());
-  check(plugin.setChunk(const_cast<uint8_t*>(after.data()), afterSize, false) == afterSize);
-  check(chunkOf(plugin, false) == after);
+  fixture.state.holdingNow();
   plugin.idle();
   renderNote(plugin);
   return 0;

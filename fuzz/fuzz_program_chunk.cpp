@@ -18,19 +18,15 @@
 namespace {
 
 using fuzzsupport::check;
-using fuzzsupport::chunkOf;
 using fuzzsupport::renderNote;
 using fuzzsupport::SilentBoxes;
 
 struct Fixture {
-  Fixture() : use(boxes) {
-    plugin = fuzzsupport::openWithKnownSound();
-    known = chunkOf(*plugin, true);
-  }
+  Fixture() : use(boxes), plugin(fuzzsupport::openWithKnownSound()), state(*plugin, true) {}
   SilentBoxes boxes;
   platform::MessageDialog::ScopedOverride use;
-  OrbexPlugin* plugin = nullptr;
-  std::vector<uint8_t> known;
+  OrbexPlugin* plugin;
+  fuzzsupport::KnownState state;
 };
 
 }  // namespace
@@ -38,22 +34,17 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Fixture fixture;
   OrbexPlugin& plugin = *fixture.plugin;
-  const VstInt32 knownSize = static_cast<VstInt32>(fixture.known.size());
-  check(plugin.setChunk(fixture.known.data(), knownSize, true) == knownSize);
+  fixture.state.restore();
 
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
   if (size) std::memcpy(bytes.get(), data, size);
   const VstInt32 taken = plugin.setChunk(bytes.get(), static_cast<VstInt32>(size), true);
   check(!plugin.isBlocked() && plugin.orbexInstrument().isEnabled());
-  const std::vector<uint8_t> after = chunkOf(plugin, true);
+  const std::vector<uint8_t> after = fixture.state.holdingNow();
   if (taken == 0)
-    check(after == fixture.known);
+    check(after == fixture.state.known());
   else
     check(taken == static_cast<VstInt32>(size));
-
-  const VstInt32 afterSize = static_cast<VstInt32>(after.size());
-  check(plugin.setChunk(const_cast<uint8_t*>(after.data()), afterSize, true) == afterSize);
-  check(chunkOf(plugin, true) == after);
   plugin.idle();  // shows (and frees) a queued load message
   renderNote(plugin);
   return 0;

@@ -139,6 +139,7 @@ void PluginBase::open() {
 }
 
 void PluginBase::close() {
+  std::lock_guard<std::recursive_mutex> side(interfaceSide_);
   if (!opened_.load()) return;
   // The host has stopped calling the audio cycle by now; hold it off anyway while the arrays
   // it reads go away.

@@ -99,6 +99,10 @@ class PluginBase : public AudioEffectX,
   void setSampleRate(float rate) override;  // Hz; valid above 1000
   // The host's idle call: runs idle, -> 1.
   VstInt32 fxIdle() override;
+  // The host's opcodes, those of the user-interface thread made one at a time with the idle
+  // worker's runs (see interfaceSide_).
+  VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                       float opt) override;
 
   // ---- Audio cycle (audio thread). Inputs are never read. ----
   // Accumulating: adds the instruments' sound into the outputs.
@@ -523,6 +527,12 @@ class PluginBase : public AudioEffectX,
   // when the host gives no idle time): held from blockAudio to its unblockAudio, nested calls
   // on that thread count. The audio thread never takes it; it only reads `blocked_`.
   std::recursive_mutex blockOwner_;
+  // Held through each user-interface opcode of the host and each run of the idle worker, so the
+  // worker's program loads and message boxes never meet a chunk restore or a program change of
+  // the host's thread half-way. The audio thread's opcodes never take it; effClose takes it in
+  // close, since the object is deleted after it. The worker only tries it: while the host's
+  // thread is inside a call, that run is left to the next request.
+  std::recursive_mutex interfaceSide_;
   int32_t blockDepth_ = 0;
   bool registryRead_ = false;
   double lastTempo_ = -1.0;  // beats per minute; audio thread

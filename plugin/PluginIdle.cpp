@@ -1,4 +1,5 @@
 // Messages, idle processing and the registry walks of PluginBase (refresh, tempo, reset).
+#include <mutex>
 #include <string>
 
 #include "platform/Clock.h"
@@ -37,7 +38,27 @@ void PluginBase::discardQueuedMessages(MessageQueue& queue) {
 }
 
 void PluginBase::startIdleWorker() {
-  idleWorker_.start([this] { idle(); });
+  idleWorker_.start([this] {
+    std::unique_lock<std::recursive_mutex> side(interfaceSide_, std::try_to_lock);
+    if (side.owns_lock()) idle();
+  });
+}
+
+VstIntPtr PluginBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                 float opt) {
+  switch (opcode) {
+    case effProcessEvents:
+    case effProcessVarIo:
+    case effStartProcess:
+    case effStopProcess:
+    case effGetTailSize:
+    case effClose:
+      return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    default: {
+      std::lock_guard<std::recursive_mutex> side(interfaceSide_);
+      return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    }
+  }
 }
 
 VstInt32 PluginBase::fxIdle() {
