@@ -17,8 +17,7 @@ class COptionMenu : public CControl {
   static constexpr int32_t kCheckStyle = 1024;  // the list checks the entries marked checked
 
   COptionMenu(const CRect& size, CControlListener* listener, int32_t tag,
-              CBitmap* background = nullptr, CBitmap* clickBackground = nullptr,
-              int32_t style = 0);
+              CBitmap* background = nullptr, CBitmap* clickBackground = nullptr, int32_t style = 0);
 
   // At `index` (-1 or past the end: appended). False for a null text.
   bool addEntry(const char* text, int32_t index = -1);

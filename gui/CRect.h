@@ -41,8 +41,8 @@ struct CRect {
   CRect united(const CRect& other) const {
     if (isEmpty()) return other;
     if (other.isEmpty()) return *this;
-    return CRect(std::min(left, other.left), std::min(top, other.top),
-                 std::max(right, other.right), std::max(bottom, other.bottom));
+    return CRect(std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                 std::max(bottom, other.bottom));
   }
   CRect& offset(int32_t dx, int32_t dy) {
     left += dx;

@@ -42,8 +42,8 @@ class Canvas {
 
   // One line of text in the rectangle, vertically centred, aligned by TextAlign, in font id
   // 3 or 4 (FontIds.h). Text that does not fit is clipped to the rectangle.
-  virtual void drawText(const std::string& text, const CRect& rect, int32_t align,
-                        int32_t fontId, const CColor& colour) = 0;
+  virtual void drawText(const std::string& text, const CRect& rect, int32_t align, int32_t fontId,
+                        const CColor& colour) = 0;
   // Width of the text in layout pixels.
   virtual int32_t textWidth(const std::string& text, int32_t fontId) = 0;
 };

@@ -10,7 +10,9 @@ enum FontId : int32_t {
 };
 
 // Pixel height of a font id; ids other than 3 and 4 draw at 12 pixels.
-constexpr double fontPixelHeight(int32_t fontId) { return fontId == kFontSmall ? 11.0 : 12.0; }
+constexpr double fontPixelHeight(int32_t fontId) {
+  return fontId == kFontSmall ? 11.0 : 12.0;
+}
 
 // Horizontal alignment of a text in its rectangle.
 enum TextAlign : int32_t { kLeftText = 0, kCenterText = 1, kRightText = 2 };

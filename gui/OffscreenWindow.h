@@ -65,7 +65,7 @@ class OffscreenWindow : public PlatformWindow {
   const std::vector<PopupMenuRequest>& popups() const { return popups_; }
 
   // ---- The picture ----
-  int32_t pixelWidth() const;   // device pixels
+  int32_t pixelWidth() const;  // device pixels
   int32_t pixelHeight() const;
   // ARGB32 words, premultiplied (cairo's layout), pixelWidth() per row.
   uint32_t pixel(int32_t x, int32_t y) const;

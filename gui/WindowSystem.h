@@ -16,9 +16,8 @@ class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
   // parent: the host's window (X11 window id as a pointer). width, height: layout pixels.
-  virtual std::unique_ptr<PlatformWindow> createWindow(CFrame& frame, void* parent,
-                                                       int32_t width, int32_t height,
-                                                       double scale) = 0;
+  virtual std::unique_ptr<PlatformWindow> createWindow(CFrame& frame, void* parent, int32_t width,
+                                                       int32_t height, double scale) = 0;
 
   static WindowSystem& current();
   static WindowSystem& native();
