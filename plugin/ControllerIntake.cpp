@@ -67,8 +67,7 @@ void PluginBase::applyControllerAssignment(int32_t channel, uint8_t controller, 
   }
   deferredControllerValues_[entry].store(position);
   if (deferredControllerPending_[entry].exchange(true)) return;  // its message is on the way
-  if (!postIdle(static_cast<uint8_t>(kApplyControllerCommand), static_cast<uint8_t>(p.instrument),
-                static_cast<int16_t>(entry)))
+  if (!postIdle(PluginMessage::make(kApplyControllerCommand, p.instrument, entry)))
     deferredControllerPending_[entry].store(false);  // a full queue loses it, as MIDI requests
 }
 

@@ -46,13 +46,11 @@ bool PluginBase::listensOn(int32_t channel, int32_t instrument) {
 }
 
 void PluginBase::programChangeRequest(int32_t instrument, int32_t program) {
-  postIdle(PluginMessage::kSelectProgram, static_cast<uint8_t>(clampInstrument(instrument)),
-           static_cast<int16_t>(program & 0x7F));
+  postIdle(PluginMessage::selectProgram(clampInstrument(instrument), program & 0x7F));
 }
 
 void PluginBase::bankSelectRequest(int32_t instrument, int32_t bank) {
-  postIdle(PluginMessage::kSelectBank, static_cast<uint8_t>(clampInstrument(instrument)),
-           static_cast<int16_t>(bank & 0x7F));
+  postIdle(PluginMessage::selectBank(clampInstrument(instrument), bank & 0x7F));
 }
 
 void PluginBase::controllerIntake(uint8_t status, uint8_t data1, uint8_t data2) {
@@ -67,8 +65,8 @@ void PluginBase::systemMessage(uint8_t status, uint8_t /*data1*/, uint8_t /*data
   // empty under it: the reset runs first thing in the next cycle instead. Keyboard notes still
   // waiting are dropped now, as the reset would drop them (this is audioQueue's reader thread).
   if (status != kSystemReset) return;
-  audioQueue_.purge(PluginMessage::kEditorNote);
-  postAudio(PluginMessage::kResetSound, 0, 0);
+  audioQueue().purge(PluginMessage::kEditorNote);
+  postAudio(PluginMessage::make(PluginMessage::kResetSound));
 }
 
 void PluginBase::playEditorNote(int32_t instrument, const NoteEvent& event) {
@@ -77,11 +75,7 @@ void PluginBase::playEditorNote(int32_t instrument, const NoteEvent& event) {
   if (sysGlo_.value(0, SysGlo::kPadVelocity) == 0) velocity = velocity > 0 ? 127 : 0;
   int32_t channel = instrumentSettings_.value(i, InstrumentSettings::kInsChIdx);
   if (channel == kAllChannels) channel = 0;
-  PluginMessage message;
-  message.code = PluginMessage::kEditorNote;
-  message.a = static_cast<uint8_t>(i);
-  message.extra = PluginMessage::packMidi(
-      static_cast<uint8_t>((velocity != 0 ? 0x90 : 0x80) + (channel & 0x0F)),
-      static_cast<uint8_t>(event.note & 0x7F), static_cast<uint8_t>(velocity & 0x7F));
-  audioQueue_.push(message);
+  postAudio(PluginMessage::editorNote(
+      i, static_cast<uint8_t>((velocity != 0 ? 0x90 : 0x80) + (channel & 0x0F)),
+      static_cast<uint8_t>(event.note & 0x7F), static_cast<uint8_t>(velocity & 0x7F)));
 }

@@ -68,12 +68,13 @@ void PluginBase::configureOutputs() {
   globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
   globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
   setOutputCounts(stereo, mono);
-  postIdle(PluginMessage::kParameterChanged, 0, GlobalSettings::kStereoOuts, &globalSettings_);
+  postIdle(PluginMessage::parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts));
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instrumentSettings_.value(i, InstrumentSettings::kOutput) >= stereo + mono)
       instrumentSettings_.setValue(i, InstrumentSettings::kOutput, 0);
   refreshEditor();
-  updateDisplay();
+  // The host's answer to updateDisplay may take its time: the idle side asks it.
+  postIdle(PluginMessage::make(PluginMessage::kUpdateDisplay));
   outputsConfigured_.store(true);
 }
 
@@ -118,8 +119,7 @@ void PluginBase::renderCycle(float** outputs, VstInt32 frames) {
   }
 
   readHostTime();
-  PluginMessage message;
-  while (audioQueue_.pop(message)) handleAudioMessage(message);
+  messages_.drainAudio([this](const PluginMessage& message) { handleAudioMessage(message); });
 
   const int32_t stereo = stereoOutputs_.load(std::memory_order_relaxed);
   const int32_t outputCount = cEffect.numOutputs;
@@ -141,7 +141,7 @@ void PluginBase::renderCycle(float** outputs, VstInt32 frames) {
       hostSuppliesIdle_.load() && now - lastIdleTime_.load() <= kHostIdleQuietMilliseconds;
   if (!hostIdleRecent && now - lastSelfIdleTime_.load() > kSelfIdleIntervalMilliseconds) {
     lastSelfIdleTime_.store(now);
-    idleWorker_.request();
+    messages_.requestIdle();
   }
   inCycle_.store(false);
 }

@@ -77,11 +77,10 @@ PluginBase::PluginBase(const PluginSetup& setup)
 }
 
 PluginBase::~PluginBase() {
-  idleWorker_.stop();
+  messages_.stopWorker();
   // The editor goes while the object is whole: its destructor withdraws from it.
   setEditor(nullptr);
-  discardQueuedMessages(audioQueue_);
-  discardQueuedMessages(idleQueue_);
+  messages_.discardAll();
 }
 
 // ---- Opening and closing ----
@@ -133,7 +132,7 @@ void PluginBase::open() {
     needIdle();
   }
   initSharedBuffers();
-  startIdleWorker();
+  messages_.startWorker([this] { idle(); });
   setOpened(isOpenComplete());
   loadingCounter_ = 0;
 }
@@ -145,7 +144,7 @@ void PluginBase::close() {
   blocked_.store(true);
   ready_.store(false);
   waitForCycleEnd();
-  idleWorker_.stop();
+  messages_.stopWorker();
 
   stereoOutputs_.store(globalSettings_.value(0, GlobalSettings::kStereoOuts));
   monoOutputs_.store(globalSettings_.value(0, GlobalSettings::kMonoOuts));

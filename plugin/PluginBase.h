@@ -34,8 +34,7 @@
 #include "modules/PresetFileList.h"
 #include "plugin/ChunkBuffer.h"
 #include "plugin/HostParamEntry.h"
-#include "plugin/IdleWorker.h"
-#include "plugin/MessageQueue.h"
+#include "plugin/MessageHub.h"
 #include "plugin/ModuleFiles.h"
 #include "plugin/ModuleRegistry.h"
 #include "plugin/ParameterEditor.h"
@@ -284,13 +283,12 @@ class PluginBase : public AudioEffectX,
   virtual void handleIdleMessage(const PluginMessage& message);
 
   // ---- Messages ----
-  // Fill a message and push it; false when not queued (code 0 or a full queue). Any thread.
-  bool postIdle(uint8_t code, uint8_t a, int16_t b, void* data = nullptr,
-                const char* text = nullptr);
-  bool postAudio(uint8_t code, uint8_t a, int16_t b, void* data = nullptr,
-                 const char* text = nullptr);
-  MessageQueue& audioQueue() { return audioQueue_; }
-  MessageQueue& idleQueue() { return idleQueue_; }
+  // Push a message (PluginMessage's makers); false when not queued (code 0 or a full ring).
+  // Any thread.
+  bool postIdle(const PluginMessage& message) { return messages_.postIdle(message); }
+  bool postAudio(const PluginMessage& message) { return messages_.postAudio(message); }
+  MessageQueue& audioQueue() { return messages_.audioQueue(); }
+  MessageQueue& idleQueue() { return messages_.idleQueue(); }
 
   // ---- Module registry (user-interface thread, while opening) ----
   int32_t registerModuleGroup(ModuleBase* first, std::ptrdiff_t stride, int32_t order,
@@ -433,7 +431,7 @@ class PluginBase : public AudioEffectX,
   bool selectBankFolder(int32_t instrument, int32_t bank);
   // A product class calls this first in its destructor: the idle worker calls virtual
   // operations, which must not reach a half-destroyed object.
-  void stopIdleWork() { idleWorker_.stop(); }
+  void stopIdleWork() { messages_.stopWorker(); }
 
   int32_t loadingCounter_ = 1;
 
@@ -445,8 +443,6 @@ class PluginBase : public AudioEffectX,
   void fadeOutBeforeBlock(InstrumentEngine* engine);
   void loadPresetPaths();
   void storeSettings();
-  void discardQueuedMessages(MessageQueue& queue);
-  void startIdleWorker();
   // Programs and chunks (PluginPrograms.cpp, PluginChunks.cpp).
   void keepPresetPath(const std::string& path);
   int32_t restoreBank(const uint8_t* data, int32_t size);
@@ -487,8 +483,6 @@ class PluginBase : public AudioEffectX,
   ControllerAssignment controllerAssignment_;
   TuningModule tuning_;
   RegistryStore registryStore_;
-  MessageQueue audioQueue_;
-  MessageQueue idleQueue_;
   PresetFileList bankList_;
   PresetFileList programList_;
   ParamDesc dummy_;
@@ -496,7 +490,7 @@ class PluginBase : public AudioEffectX,
   VoicePool voicePool_;
   ModuleRegistry registry_;
   ModuleFiles moduleFiles_;
-  IdleWorker idleWorker_;
+  MessageHub messages_;
 
   // Allocated by open.
   std::unique_ptr<HostParamEntry[]> hostParams_;
@@ -550,7 +544,6 @@ class PluginBase : public AudioEffectX,
   std::atomic<bool> blocked_{false};
   std::atomic<bool> blockHeld_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
-  std::atomic_flag idleRunning_ = ATOMIC_FLAG_INIT;
 
   // Programs and chunks. The bank area (512000 bytes) is made at the first bank request.
   std::vector<uint8_t> bankArea_;

@@ -26,15 +26,14 @@ using ProgramChunks::Record;
 namespace {
 constexpr const char* kInstrumentLoadErrorCaption = "Instrument Load Error";
 constexpr const char* kBankLoadErrorCaption = "Bank Load Error";
-constexpr size_t kMismatchTextSize = 96;
 }  // namespace
 
 void PluginBase::postMismatchBox(const Record& record, bool bank, int32_t instrument) {
-  char* text = new char[kMismatchTextSize];
-  ProgramChunks::formatMismatch(record, bank, text, kMismatchTextSize);
-  if (!postIdle(PluginMessage::kErrorBox, static_cast<uint8_t>(clampInstrument(instrument)), 0,
-                text, bank ? kBankLoadErrorCaption : kInstrumentLoadErrorCaption))
-    delete[] text;
+  char text[PluginMessage::kTextCapacity];
+  ProgramChunks::formatMismatch(record, bank, text, sizeof text);
+  postIdle(PluginMessage::errorBox(clampInstrument(instrument),
+                                   bank ? kBankLoadErrorCaption : kInstrumentLoadErrorCaption,
+                                   text));
 }
 
 bool PluginBase::acceptUnknownRecord(uint32_t /*tag*/) {

@@ -148,9 +148,16 @@ TEST_P(OutputConfiguration, FitsTheCountsToTheConnectedPinsOfKnownHosts) {
     PluginMessage message;
     ASSERT_TRUE(hosted->idleQueue().pop(message));
     EXPECT_EQ(message.code, PluginMessage::kParameterChanged);
-    EXPECT_EQ(message.a, 0);
-    EXPECT_EQ(message.b, GlobalSettings::kStereoOuts);
-    EXPECT_EQ(message.data, &hosted->globalSettings());
+    EXPECT_EQ(message.instrument, 0);
+    EXPECT_EQ(message.value, GlobalSettings::kStereoOuts);
+    EXPECT_EQ(message.module, &hosted->globalSettings());
+    // The host hears of the new names on the idle side, never from the audio cycle.
+    EXPECT_EQ(hosted.host.requestCount(audioMasterUpdateDisplay), 0);
+    ASSERT_TRUE(hosted->idleQueue().pop(message));
+    EXPECT_EQ(message.code, PluginMessage::kUpdateDisplay);
+    ASSERT_TRUE(hosted->postIdle(message));
+    hosted->idle();
+    EXPECT_EQ(hosted.host.requestCount(audioMasterUpdateDisplay), 1);
   } else {
     EXPECT_TRUE(hosted->idleQueue().empty());
   }

@@ -203,10 +203,10 @@ TEST_F(MidiIntake, ProgramAndBankRequestsWaitForTheNextIdle) {
   PluginMessage message;
   ASSERT_TRUE(hosted->idleQueue().pop(message));
   EXPECT_EQ(message.code, PluginMessage::kSelectProgram);
-  EXPECT_EQ(message.b, 5);
+  EXPECT_EQ(message.value, 5);
   ASSERT_TRUE(hosted->idleQueue().pop(message));
   EXPECT_EQ(message.code, PluginMessage::kSelectBank);
-  EXPECT_EQ(message.b, 3);
+  EXPECT_EQ(message.value, 3);
 }
 
 TEST_F(MidiIntake, ASystemResetResetsTheSoundAtTheStartOfTheNextCycle) {
@@ -246,7 +246,7 @@ TEST_F(MidiIntake, KeyboardNotesTravelThroughTheAudioQueue) {
     PluginMessage message;
     ASSERT_TRUE(hosted->audioQueue().pop(message));
     EXPECT_EQ(message.code, PluginMessage::kEditorNote);
-    EXPECT_EQ(message.a, 0);
+    EXPECT_EQ(message.instrument, 0);
     EXPECT_EQ(message.midiStatus(), c.status);
     EXPECT_EQ(message.midiData1(), 64);
     EXPECT_EQ(message.midiData2(), c.sentVelocity);
