@@ -288,7 +288,7 @@ void PluginBase::waitForCycleEnd() {
   while (inCycle_.load()) Clock::sleep(kBlockPollMilliseconds);
 }
 
-void PluginBase::blockAudio(int32_t instrument) {
+void PluginBase::blockAudioFreeingVoices(int32_t instrument) {
   blockOwner_.lock();
   InstrumentEngine* engine = this->instrument(instrument);
   if (blockDepth_++ == 0) {

@@ -301,14 +301,6 @@ class PluginBase : public AudioEffectX,
   void applyInstrumentRoutes(int32_t instrument);
   const ModuleRegistry& moduleRegistry() const { return registry_; }
 
-  // ---- Blocking the audio cycle (user-interface thread) ----
-  // Holds the audio cycle off (waiting, in 30 ms sleeps, for a running cycle to end) and frees
-  // the instrument's voices, which fade out first (InstrumentEngine::requestFadeOut). Calls nest;
-  // the block ends with the outermost unblockAudio, and a block that was already set by someone
-  // else is left to them.
-  void blockAudio(int32_t instrument);
-  void unblockAudio();
-
   // Every voice slot whose key is still down gets its note-off, every instrument its panic, the
   // pool its reset; queued editor notes are dropped. User-interface thread while blocked, or
   // the audio thread.
@@ -466,8 +458,15 @@ class PluginBase : public AudioEffectX,
   // Idle side of a controller that reached a settings entry.
   void applyDeferredController(int32_t instrument, int32_t entry);
 
-  // What module files need of the plug-in: the load lock, refreshes, the library's folder.
-  void holdAudioForLoad(int32_t instrument) override { blockAudio(instrument); }
+  // Blocking the audio cycle: AudioBlockFreeingVoices, which says what they do. The block waits,
+  // in 30 ms sleeps, for a running cycle to end.
+  friend class AudioBlockFreeingVoices;
+  void blockAudioFreeingVoices(int32_t instrument);
+  void unblockAudio();
+
+  // What module files need of the plug-in: the load lock, refreshes, the library's folder. A
+  // module file's load spans two calls, so it pairs them itself.
+  void holdAudioForLoad(int32_t instrument) override { blockAudioFreeingVoices(instrument); }
   void releaseAudioAfterLoad() override { unblockAudio(); }
   void moduleValuesChanged(int32_t instrument) override { refreshInstrument(instrument); }
   void refreshModuleEditor() override { refreshEditor(); }
@@ -514,7 +513,8 @@ class PluginBase : public AudioEffectX,
   int32_t controllerSwitchEntry_ = -1;
   int32_t dummyEntry_ = -1;
   // A block is held by one user-interface-side thread at a time (the host's, or the idle worker
-  // when the host gives no idle time): held from blockAudio to its unblockAudio, nested calls
+  // when the host gives no idle time): held from blockAudioFreeingVoices to its unblockAudio,
+  // nested calls
   // on that thread count. The audio thread never takes it; it only reads `blocked_`.
   std::recursive_mutex blockOwner_;
   int32_t blockDepth_ = 0;

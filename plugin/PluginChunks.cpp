@@ -2,11 +2,11 @@
 // from and loaded into the module registry, and bank chunks. Layouts and the rules of walking
 // records are in ProgramChunks.h.
 //
-// Loading a program holds the audio cycle off (blockAudio frees the instrument's voices and
-// waits for a running cycle to end), disables the instrument and reads the records under its
-// render lock, which the audio thread only ever tries: a segment is skipped rather than waited
-// for. When the render lock cannot be had in its 30 attempts the load fails cleanly: nothing is
-// reset or read, and the caller answers 0 (setChunk) or false (a preset file).
+// Loading a program holds the audio cycle off (AudioBlockFreeingVoices: the instrument's voices
+// fade and are freed, a running cycle is waited for), disables the instrument and reads the records
+// under its render lock, which the audio thread only ever tries: a segment is skipped rather than
+// waited for. When the render lock cannot be had in its 30 attempts the load fails cleanly: nothing
+// is reset or read, and the caller answers 0 (setChunk) or false (a preset file).
 //
 // Load errors are shown at the next idle, never inside the host's setChunk: a host restoring a
 // session must not wait on a box (without a display the text goes to standard error).
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "plugin/PluginBase.h"
 #include "plugin/ProgramChunks.h"
 #include "settings/FileAccess.h"
@@ -85,34 +86,36 @@ int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
     postMismatchBox(offending, true, currentInstrument_);
     return 0;
   }
-  blockAudio(currentInstrument_);
-  // The stored bank never changes the output layout.
-  const int32_t stereo = globalSettings_.value(0, GlobalSettings::kStereoOuts);
-  const int32_t mono = globalSettings_.value(0, GlobalSettings::kMonoOuts);
-  reloadOutputConfig();
-  const int32_t result = loadBankChunk(data, size);
-  globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
-  globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
-  outputsConfigured_.store(false);
-  parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts);
+  int32_t result = 0;
+  {
+    AudioBlockFreeingVoices block(*this, currentInstrument_);
+    // The stored bank never changes the output layout.
+    const int32_t stereo = globalSettings_.value(0, GlobalSettings::kStereoOuts);
+    const int32_t mono = globalSettings_.value(0, GlobalSettings::kMonoOuts);
+    reloadOutputConfig();
+    result = loadBankChunk(data, size);
+    globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
+    globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
+    outputsConfigured_.store(false);
+    parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts);
 
-  // Before the first scan the lists are read now, without loading anything over the bank, so
-  // that the preset folder's sub-folders are the banks wherever the restored program lies.
-  if (!presetsScanned_.load()) {
-    chunkRestored_.store(true);
-    scanPresets();
+    // Before the first scan the lists are read now, without loading anything over the bank, so
+    // that the preset folder's sub-folders are the banks wherever the restored program lies.
+    if (!presetsScanned_.load()) {
+      chunkRestored_.store(true);
+      scanPresets();
+    }
+    char path[FileAccess::kPathSize];
+    for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+      instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
+      instrumentSettings_.text(i, InstrumentSettings::kPresetLoadPath, path, sizeof path);
+      if (static_cast<size_t>(i) < presetPaths_.size()) presetPaths_[static_cast<size_t>(i)] = path;
+      locatePresetPath(i, path);
+    }
+    presetsScanned_.store(true);
+    // The instrument defaults were set before the load (reloadOutputConfig); setting them again
+    // here would overwrite the chorus, distortion and channel settings the bank restored.
   }
-  char path[FileAccess::kPathSize];
-  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
-    instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
-    instrumentSettings_.text(i, InstrumentSettings::kPresetLoadPath, path, sizeof path);
-    if (static_cast<size_t>(i) < presetPaths_.size()) presetPaths_[static_cast<size_t>(i)] = path;
-    locatePresetPath(i, path);
-  }
-  presetsScanned_.store(true);
-  // The instrument defaults were set before the load (reloadOutputConfig); setting them again
-  // here would overwrite the chorus, distortion and channel settings the bank restored.
-  unblockAudio();
   updateReady();
   return result;
 }
@@ -156,10 +159,12 @@ int32_t PluginBase::setProgramChunk(int32_t instrument, const void* data, int32_
       instruments_ && instrument < setup_.instrumentCount ? instruments_[instrument] : nullptr;
   if (!engine) return 0;
   // Held off first, so the audio thread never sees the switch change under a running cycle.
-  blockAudio(instrument);
-  engine->setEnabled(false);
-  const bool loaded = applyProgramChunk(instrument, instrument);
-  unblockAudio();
+  bool loaded = false;
+  {
+    AudioBlockFreeingVoices block(*this, instrument);
+    engine->setEnabled(false);
+    loaded = applyProgramChunk(instrument, instrument);
+  }
   updateReady();
   return loaded ? size : 0;
 }
@@ -265,9 +270,10 @@ int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
         break;
     }
   }
-  blockAudio(currentInstrument_);
-  afterBankLoad();
-  unblockAudio();
+  {
+    AudioBlockFreeingVoices block(*this, currentInstrument_);
+    afterBankLoad();
+  }
   updateReady();
   setSynthEdited(false);
   return size;

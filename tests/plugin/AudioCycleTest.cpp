@@ -7,6 +7,7 @@
 #include "TestPlugin.h"
 #include "platform/ManualClock.h"
 #include "plugin/AntiDenormal.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "support/Measure.h"
 #include "support/ScratchConfig.h"
 
@@ -85,11 +86,12 @@ TEST_F(AudioCycle, ReadinessNeedsRateUnblockedConfiguredOutputsAndInstruments) {
   }
   EXPECT_TRUE(hosted->outputsConfigured());  // by the first cycle, even an unready one
 
-  hosted->blockAudio(0);
   const int before = hosted->instrumentFake.blocks.load();
-  hosted->processReplacing(nullptr, out.get(), 32);
-  EXPECT_EQ(hosted->instrumentFake.blocks.load(), before);
-  hosted->unblockAudio();
+  {
+    AudioBlockFreeingVoices block(*hosted.plugin, 0);
+    hosted->processReplacing(nullptr, out.get(), 32);
+    EXPECT_EQ(hosted->instrumentFake.blocks.load(), before);
+  }
   hosted->processReplacing(nullptr, out.get(), 32);
   EXPECT_EQ(hosted->instrumentFake.blocks.load(), before + 1);
 }

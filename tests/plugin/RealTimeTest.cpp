@@ -10,6 +10,7 @@
 #include "TestPlugin.h"
 #include "host/lib/VstEventList.h"
 #include "platform/ManualClock.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "support/AllocationHook.h"
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
@@ -72,9 +73,8 @@ TEST_F(RealTime, NoPathOfTheAudioCycleAllocates) {
   clock.advance(300);
   EXPECT_EQ(renderCounted(1), 0) << "asking for idle work";
 
-  hosted->blockAudio(0);
+  AudioBlockFreeingVoices block(*hosted.plugin, 0);
   EXPECT_EQ(renderCounted(), 0) << "blocked";
-  hosted->unblockAudio();
 }
 
 // The product with its real engine, driven through the binary interface: MIDI intake, voice
