@@ -1,9 +1,9 @@
 // MIDI intake: the host's events of a block into the instruments' event queues, the messages
 // the engine reports back while it interprets them, and notes from the keyboard parameter.
 #include "plugin/PluginBase.h"
+#include "plugin/ReceiveChannel.h"
 
 namespace {
-constexpr int32_t kAllChannels = 16;
 constexpr uint8_t kSystemStatus = 0xF0;
 constexpr uint8_t kSystemReset = 0xFF;
 }  // namespace
@@ -42,7 +42,7 @@ bool PluginBase::listensOn(int32_t channel, int32_t instrument) {
   channel = channel < 0 ? 0 : channel > 15 ? 15 : channel;
   const int32_t receives =
       instrumentSettings_.value(clampInstrument(instrument), InstrumentSettings::kInsChIdx);
-  return receives == channel || receives == kAllChannels;
+  return ReceiveChannel::takes(receives, channel);
 }
 
 void PluginBase::programChangeRequest(int32_t instrument, int32_t program) {
@@ -73,8 +73,8 @@ void PluginBase::playEditorNote(int32_t instrument, const NoteEvent& event) {
   const int32_t i = clampInstrument(instrument);
   int32_t velocity = event.velocity;
   if (sysGlo_.value(0, SysGlo::kPadVelocity) == 0) velocity = velocity > 0 ? 127 : 0;
-  int32_t channel = instrumentSettings_.value(i, InstrumentSettings::kInsChIdx);
-  if (channel == kAllChannels) channel = 0;
+  const int32_t channel =
+      ReceiveChannel::sendingChannel(instrumentSettings_.value(i, InstrumentSettings::kInsChIdx));
   postAudio(PluginMessage::editorNote(
       i, static_cast<uint8_t>((velocity != 0 ? 0x90 : 0x80) + (channel & 0x0F)),
       static_cast<uint8_t>(event.note & 0x7F), static_cast<uint8_t>(velocity & 0x7F)));

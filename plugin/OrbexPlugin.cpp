@@ -1,14 +1,15 @@
 #include "plugin/OrbexPlugin.h"
 
 #include "plugin/AntiDenormal.h"
+#include "plugin/ReceiveChannel.h"
 #include "vst/AEffect.h"
 
 namespace {
 constexpr int32_t kPresetNameLength = 320;
-constexpr int32_t kAllChannels = 16;
 constexpr int32_t kFirstChorusLfoOrder = 3;  // the chorus's LFOs follow the voices' three
 constexpr int32_t kMonoLfoCount = 3;
-constexpr double kSamplesPerControlStepInverse = 0.125;  // LFO increments are per control step
+// LFO increments are per control step.
+constexpr double kSamplesPerControlStepInverse = 1.0 / kControlStepSamples;
 // The per-voice groups in record order; the four named ones carry buses.
 enum VoiceGroup : int32_t {
   kLfo1Group,
@@ -161,7 +162,7 @@ void OrbexPlugin::rateChanged() {
 
 void OrbexPlugin::initInstrumentDefaults() {
   InstrumentSettings& settings = instrumentSettings();
-  settings.setValue(0, InstrumentSettings::kInsChIdx, kAllChannels);
+  settings.setValue(0, InstrumentSettings::kInsChIdx, ReceiveChannel::kAllChannels);
   settings.setValue(0, InstrumentSettings::kOutput, 0);
   settings.setValue(0, InstrumentSettings::kMute, 0);
   settings.setValue(0, InstrumentSettings::kSolo, 0);

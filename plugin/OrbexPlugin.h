@@ -13,6 +13,7 @@
 #include "engine/voice/OrbexInstrument.h"
 #include "engine/voice/OrbexVoice.h"
 #include "engine/voice/SynGloIns.h"
+#include "plugin/HostParameterTable.h"
 #include "plugin/PluginBase.h"
 
 class OrbexPlugin : public PluginBase {
@@ -20,11 +21,14 @@ class OrbexPlugin : public PluginBase {
   static constexpr int32_t kInstrumentCount = 1;
   static constexpr int32_t kVoiceCount = OrbexInstrument::kVoices;
   static constexpr int32_t kProgramCount = 128;
-  static constexpr int32_t kHostParamTableSize = 97;
-  static constexpr int32_t kVisibleParamCount = 60;
+  static constexpr int32_t kHostParamTableSize = HostParameterTable::kSize;
+  static constexpr int32_t kVisibleParamCount = HostParameterTable::kVisibleCount;
   static constexpr int32_t kParamsPerInstrument = 256;
-  static constexpr int32_t kControllerSwitchEntry = 64;
-  static constexpr int32_t kDummyEntry = 61;
+  static constexpr int32_t kControllerSwitchEntry = HostParameterTable::kControllerSwitch;
+  static constexpr int32_t kDummyEntry = HostParameterTable::kDummy;
+  static_assert(kHostParamTableSize < kMaxHostParamTableSize &&
+                    kVisibleParamCount <= kHostParamTableSize,
+                "the product's host table fits the framework's");
   static constexpr const char* kProductName = "Orbex";
   static constexpr const char* kVersion = "2.2.2";
 

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/EngineConstants.h"
 #include "engine/voice/InstrumentEngine.h"
 #include "engine/voice/PluginServices.h"
 #include "engine/voice/VoiceBase.h"
@@ -74,8 +75,8 @@ class PluginBase : public AudioEffectX,
   static constexpr int32_t kMaxHostParamTableSize = 1023;
   static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
   static constexpr int32_t kParamStreamCount = 32;
-  static constexpr int32_t kParamStreamLength = 66;  // one value per control step of a chunk
-  static constexpr int32_t kBusLength = 512;         // samples
+  static constexpr int32_t kParamStreamLength = kStreamEntries;  // per control step of a chunk
+  static constexpr int32_t kBusLength = kBusSamples;
   static constexpr uint32_t kBlockPollMilliseconds = 30;
   // A block waits at most this long for the fade of the voices it frees (3 ms, then the
   // effects' tails, at the pace of the host's audio cycles), in steps of the second.

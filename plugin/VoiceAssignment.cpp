@@ -5,9 +5,9 @@
 
 #include "platform/Clock.h"
 #include "plugin/PluginBase.h"
+#include "plugin/ReceiveChannel.h"
 
 namespace {
-constexpr int32_t kAllChannels = 16;
 constexpr float kReferenceTuning = 440.0f;  // Hz of A above middle C
 constexpr float kOctavesPerPitchUnit = 4.0f;
 }  // namespace
@@ -16,7 +16,7 @@ bool PluginBase::acceptsNote(int32_t instrument, int32_t channel, int32_t note, 
   const int32_t i = clampInstrument(instrument);
   const InstrumentSettings& s = instrumentSettings_;
   const int32_t receives = s.value(i, InstrumentSettings::kInsChIdx);
-  return (receives == channel || receives == kAllChannels) &&
+  return ReceiveChannel::takes(receives, channel) &&
          s.value(i, InstrumentSettings::kNoteLo) <= note &&
          note <= s.value(i, InstrumentSettings::kNoteHi) &&
          s.value(i, InstrumentSettings::kVeloLo) <= velocity &&

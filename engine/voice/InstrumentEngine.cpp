@@ -280,8 +280,8 @@ void InstrumentEngine::postProcess(float*, float*, int32_t) {
 // The smoothed controllers follow their targets with a one-pole step every 64 samples. The
 // trajectory is computed once per chunk; every voice replays it through stepControllers.
 void InstrumentEngine::prepareControllers(int32_t samples) {
-  const int32_t steps =
-      std::clamp((samples + kControllerStepSamples - 1) / kControllerStepSamples, 1, 8);
+  const int32_t steps = std::clamp((samples + kControllerStepSamples - 1) / kControllerStepSamples,
+                                   1, kControllerSteps - 1);
   controllerStepCount_ = steps;
   if (active_) {
     const float c = smoothingFactor(sampleRate_);

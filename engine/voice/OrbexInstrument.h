@@ -12,7 +12,7 @@ class SynGloIns;
 
 class OrbexInstrument : public InstrumentEngine {
  public:
-  static constexpr int32_t kVoices = 24;
+  static constexpr int32_t kVoices = InstrumentEngine::kMaxVoicesLimit;
 
   OrbexInstrument();
 
