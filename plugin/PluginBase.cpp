@@ -348,7 +348,9 @@ VoiceBase* PluginBase::voice(int32_t slot) {
 }
 
 void PluginBase::setInstrument(int32_t index, InstrumentEngine* engine) {
-  if (instruments_ && index >= 0 && index < setup_.instrumentCount) instruments_[index] = engine;
+  if (!instruments_ || index < 0 || index >= setup_.instrumentCount) return;
+  instruments_[index] = engine;
+  if (engine) engine->attachVoices(&voicePool_, voices_.get());
 }
 
 void PluginBase::setVoice(int32_t index, VoiceBase* voice) {

@@ -313,9 +313,9 @@ class PluginBase : public AudioEffectX,
   void noteOff(int32_t instrument, const NoteEvent& event) override;
   void freeVoice(int32_t slot) override;
   void releaseHeldVoices(int32_t instrument) override;
-  VoicePool& voicePool() override { return voicePool_; }
+  VoicePool& voicePool() { return voicePool_; }
   // Null outside 0 .. voice count - 1 or before open.
-  VoiceBase* voice(int32_t slot) override;
+  VoiceBase* voice(int32_t slot);
   // Index clamped to the instruments (negative: 0); null when that slot holds none.
   InstrumentEngine* instrument(int32_t index) override;
   void programChangeRequest(int32_t instrument, int32_t program) override;
@@ -397,6 +397,7 @@ class PluginBase : public AudioEffectX,
   void readHostTime();
   void rememberSetChunkTime();
 
+  // The instrument is handed the pool and the voice slots (all set by then).
   void setInstrument(int32_t index, InstrumentEngine* engine);
   void setVoice(int32_t index, VoiceBase* voice);
   void routeEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2);

@@ -35,6 +35,11 @@ void InstrumentEngine::init(PluginServices* plugin, int32_t instrumentIndex, int
   mono_ = polyphony_ == 1;
 }
 
+void InstrumentEngine::attachVoices(VoicePool* pool, VoiceBase* const* voices) {
+  pool_ = pool;
+  voices_ = voices;
+}
+
 void InstrumentEngine::setBuses(float* instrumentBus, float* oscillatorBus, float* distortionBus) {
   instrumentBus_ = instrumentBus;
   oscillatorBus_ = oscillatorBus;
@@ -201,17 +206,16 @@ void InstrumentEngine::renderSegment(float* outL, float* outR, int32_t samples) 
 }
 
 void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
-  if (!plugin_) return;
+  if (!plugin_ || !pool_) return;
   prepareControllers(samples);
   if (active_) {
     const size_t bytes = static_cast<size_t>(samples) * sizeof(float);
     if (instrumentBus_) std::memset(instrumentBus_, 0, bytes);
-    VoicePool& pool = plugin_->voicePool();
-    for (int32_t slot = pool.firstOf(instrument_); slot >= 0; slot = pool.nextOf(instrument_)) {
+    for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
       if (oscillatorBus_) std::memset(oscillatorBus_, 0, bytes);
       if (distortionBus_) std::memset(distortionBus_, 0, bytes);
       resetControllerSteps();
-      VoiceBase* voice = plugin_->voice(slot);
+      VoiceBase* voice = voices_[slot];
       if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
     }
     applyLossRamp(samples);
@@ -338,9 +342,8 @@ void InstrumentEngine::handleMidiEvent(const QueuedMidiEvent& event) {
       break;
     }
     case 0xA0: {
-      const int32_t slot = plugin_->voicePool().findSounding(instrument_, data1);
-      VoiceBase* voice = slot >= 0 ? plugin_->voice(slot) : nullptr;
-      if (voice) voice->setPolyAftertouch(data2 * kInverse127);
+      const int32_t slot = pool_ ? pool_->findSounding(instrument_, data1) : -1;
+      if (slot >= 0 && voices_[slot]) voices_[slot]->setPolyAftertouch(data2 * kInverse127);
       break;
     }
     case 0xB0:

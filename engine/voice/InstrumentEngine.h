@@ -22,6 +22,7 @@
 #include "engine/voice/VoicePool.h"
 
 class PluginServices;
+class VoiceBase;
 
 class InstrumentEngine : public ModuleHost {
  public:
@@ -59,6 +60,11 @@ class InstrumentEngine : public ModuleHost {
 
   // User-interface thread, while the plug-in opens. maxVoices is clamped to 1..24.
   virtual void init(PluginServices* plugin, int32_t instrumentIndex, int32_t maxVoices);
+  // The pool the instrument's voices are assigned from and the voice of each of its slots
+  // (voices[0 .. pool.voiceCount() - 1]; a null slot's voice counts as finished), handed over
+  // once while the plug-in opens: rendering walks them without asking the plug-in. Both outlive
+  // the instrument.
+  void attachVoices(VoicePool* pool, VoiceBase* const* voices);
 
   // Shared LFO phases (cycles 0..1, increments in cycles per sample): advanced after every chunk.
   virtual void advanceLfoPhases(int32_t samples);
@@ -183,6 +189,8 @@ class InstrumentEngine : public ModuleHost {
   void clearMonoKeys();
 
   PluginServices* plugin_ = nullptr;
+  VoicePool* pool_ = nullptr;
+  VoiceBase* const* voices_ = nullptr;
   int32_t instrument_ = 0;
   int32_t maxVoices_ = kMaxVoicesLimit;
   // Polyphony, mono flag and the shared LFO state below are also set by the user-interface

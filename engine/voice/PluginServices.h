@@ -15,8 +15,6 @@
 #include "modules/NoteEvent.h"
 
 class InstrumentEngine;
-class VoiceBase;
-class VoicePool;
 
 class PluginServices : public EngineClock {
  public:
@@ -43,9 +41,6 @@ class PluginServices : public EngineClock {
   // noteOff with velocity 0 for every Held slot of the instrument, in ascending slot order.
   virtual void releaseHeldVoices(int32_t instrument) = 0;
 
-  virtual VoicePool& voicePool() = 0;
-  // The voice of a slot; null outside 0 .. voice count - 1.
-  virtual VoiceBase* voice(int32_t slot) = 0;
   // A negative index gives instrument 0; null when there is no instrument at that index.
   virtual InstrumentEngine* instrument(int32_t index) = 0;
 

@@ -85,6 +85,8 @@ class EngineHarness : public PluginServices {
     }
     instrument_.chorus().setSharedBus(0, filterBus_);
     instrument_.init(this, 0, &synGlo_);
+    for (int32_t v = 0; v < kVoices; ++v) voiceTable_[v] = voices_[static_cast<size_t>(v)].get();
+    instrument_.attachVoices(&pool_, voiceTable_);
     instrument_.setBuses(filterBus_, oscillatorBus_, distortionBus_);
     setSampleRate(sampleRate);
     wavetable1_.attach(true);
@@ -215,10 +217,6 @@ class EngineHarness : public PluginServices {
         noteOff(instrument, NoteEvent{note, 0});
     }
   }
-  VoicePool& voicePool() override { return pool_; }
-  VoiceBase* voice(int32_t slot) override {
-    return slot >= 0 && slot < kVoices ? voices_[static_cast<size_t>(slot)].get() : nullptr;
-  }
   InstrumentEngine* instrument(int32_t index) override {
     return index <= 0 ? &instrument_ : nullptr;
   }
@@ -267,6 +265,7 @@ class EngineHarness : public PluginServices {
   OrbexInstrument instrument_;
   SynGloIns synGlo_;
   std::unique_ptr<OrbexVoice> voices_[kVoices];
+  VoiceBase* voiceTable_[kVoices] = {};  // the instrument's view of the slots
 
   ParamTable* synGloTable_ = nullptr;
   ParamTable* wavetable1Table_ = nullptr;
