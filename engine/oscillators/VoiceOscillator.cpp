@@ -98,13 +98,12 @@ void VoiceOscillator::setSources(WaveSource* wavetable, const float* amplitude, 
   refresh();
 }
 
-void VoiceOscillator::setRandomSource(RandomDraw draw, void* context) {
-  randomDraw_ = draw;
-  randomContext_ = context;
+void VoiceOscillator::setRandomSource(RandomSource* source) {
+  randomSource_ = source;
 }
 
 int32_t VoiceOscillator::nextRandom() {
-  if (randomDraw_) return randomDraw_(randomContext_);
+  if (randomSource_) return randomSource_->random15();
   ownRandomState_ = ownRandomState_ * 1103515245u + 12345u;
   return static_cast<int32_t>(ownRandomState_ >> 16 & 0x7FFF);
 }

@@ -78,19 +78,15 @@ void OrbexVoice::init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wav
     streams_[s] = streams[s];
   }
   setContext(plugin, synGlo, snapshot_, destinations_, static_cast<int32_t>(sizeof destinations_));
-  for (VoiceLfo& lfo : lfos_) lfo.setRandomSource(&OrbexVoice::drawRandom, plugin);
-  oscillator1_.setRandomSource(&OrbexVoice::drawRandom, plugin);
-  oscillator2_.setRandomSource(&OrbexVoice::drawRandom, plugin);
+  for (VoiceLfo& lfo : lfos_) lfo.setRandomSource(plugin);
+  oscillator1_.setRandomSource(plugin);
+  oscillator2_.setRandomSource(plugin);
   oscillator1_.setSources(wave1, streams_[kAmplitude1Stream], streams_[kPitch1Stream],
                           streams_[kSymmetry1Stream]);
   oscillator2_.setSources(wave2, streams_[kAmplitude2Stream], streams_[kPitch2Stream],
                           streams_[kSymmetry2Stream]);
   filter_.setSources(streams_[kCutoffStream], streams_[kResonanceStream],
                      streams_[kAmplitudeStream], streams_[kFilterSpareStream]);
-}
-
-int32_t OrbexVoice::drawRandom(void* plugin) {
-  return plugin ? static_cast<PluginServices*>(plugin)->random15() : 0;
 }
 
 float* OrbexVoice::routeAmount(int32_t route) {

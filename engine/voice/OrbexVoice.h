@@ -125,7 +125,6 @@ class OrbexVoice : public VoiceBase {
                        float pitchBendOffset);
   void advanceGenerators(int32_t steps);
   void audioPass(int32_t samples);
-  static int32_t drawRandom(void* plugin);
 
   Envelope ampEnvelope_;
   Envelope filterEnvelope_;

@@ -11,12 +11,13 @@
 
 #include <cstdint>
 
+#include "engine/RandomSource.h"
 #include "engine/voice/EngineClock.h"
 #include "modules/NoteEvent.h"
 
 class InstrumentEngine;
 
-class PluginServices : public EngineClock {
+class PluginServices : public EngineClock, public RandomSource {
  public:
   // --- Voice assignment ---------------------------------------------------------------------
 
@@ -67,8 +68,7 @@ class PluginServices : public EngineClock {
 
   // --- Services -----------------------------------------------------------------------------
 
-  // The instance's generator: uniform integers 0..32767 (the contract of C rand()).
-  virtual int32_t random15() = 0;
+  // random15 (RandomSource): the instance's generator.
 
   // Host transport for tempo-synced shared LFO phases: false when unknown or stopped.
   // samplesPerBar: samples of one 4/4 bar; position: song position in samples.

@@ -321,13 +321,11 @@ TEST(LfoTiming, SetSpeedRetimesTheRunningSegmentAndKeepsItsEnd) {
 
 TEST(LfoRandom, TheTableComesFromTheGeneratorItIsGiven) {
   SourceRig<Lfo> rig;
-  int32_t next = 0;
-  rig.module.setRandomSource(
-      [](void* context) {
-        int32_t& n = *static_cast<int32_t*>(context);
-        return (n++ * 131 + 7) & 0x7FFF;
-      },
-      &next);
+  struct Counting : RandomSource {
+    int32_t random15() override { return (next++ * 131 + 7) & 0x7FFF; }
+    int32_t next = 0;
+  } counting;
+  rig.module.setRandomSource(&counting);
   for (int32_t i = 0; i < Lfo::kRandomValues; ++i)
     EXPECT_FLOAT_EQ(rig.module.randomValue(i), ((i * 131 + 7) & 0xFF) / 255.0f * 2.0f - 1.0f);
 }
