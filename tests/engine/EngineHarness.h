@@ -1,7 +1,7 @@
 #pragma once
 // A headless instrument for engine tests and benchmarks: one OrbexInstrument (with its chorus
 // and the chorus's LFOs) and its 24 OrbexVoices, the synth-global module and two wavetable
-// oscillators, wired as the plug-in wires them, at a chosen sample rate. Parameters start at
+// oscillators (the OrbexSynth the plug-in makes), at a chosen sample rate. Parameters start at
 // their table defaults. It plays the plug-in's part of the engine boundary
 // (PluginServices): voice assignment as the plug-in object does it, settings as plain fields,
 // a manual millisecond clock and a seeded rand()-like generator. It also records what the
@@ -23,6 +23,7 @@
 #include "engine/EngineConstants.h"
 #include "engine/oscillators/WavetableOscillator.h"
 #include "engine/voice/OrbexInstrument.h"
+#include "engine/voice/OrbexSynth.h"
 #include "engine/voice/OrbexVoice.h"
 #include "engine/voice/PluginServices.h"
 #include "engine/voice/SynGloIns.h"
@@ -48,11 +49,10 @@ class EngineHarness : public PluginServices {
     int32_t position;  // render position of the block when the engine called
   };
 
-  explicit EngineHarness(float sampleRate = 44100.0f) : pool_(kVoices) {
+  explicit EngineHarness(float sampleRate = 44100.0f)
+      : pool_(kVoices), synth_(std::make_unique<OrbexSynth>()) {
     for (int32_t s = 0; s < OrbexVoice::kStreamCount; ++s) streamPointers_[s] = streams_[s];
-    for (auto& voice : voices_) voice = std::make_unique<OrbexVoice>();
-    for (auto& voice : voices_)
-      voice->init(this, &synGlo_, &wavetable1_, &wavetable2_, streamPointers_);
+    synth_->wire(this, streamPointers_);
 
     // Tables, one cell per module group, in the plug-in's registration order.
     synGlo_.buildTable(&synGloTable_, 1);
@@ -61,33 +61,22 @@ class EngineHarness : public PluginServices {
     instrument_.chorus().buildTable(&chorusTable_, 1);
     for (int32_t k = 0; k < Chorus::kLfoCount; ++k)
       instrument_.chorus().lfo(k).buildTable(&chorusLfoTables_[k], 1);
-    for (auto& voice : voices_) {
-      for (int32_t k = 0; k < 3; ++k) voice->lfo(k).buildTable(&lfoTables_[k], 1);
-      voice->glide().buildTable(&glideTable_, 1);
-      voice->ampEnvelope().buildTable(&ampTable_, 1);
-      voice->filterEnvelope().buildTable(&filterEnvelopeTable_, 1);
-      voice->oscillator(0).buildTable(&oscillator1Table_, 1);
-      voice->oscillator(1).buildTable(&oscillator2Table_, 1);
-      voice->distortion().buildTable(&distortionTable_, 1);
-      voice->filter().buildTable(&filterTable_, 1);
+    for (int32_t v = 0; v < kVoices; ++v) {
+      OrbexVoice& voice = synth_->voice(v);
+      for (int32_t k = 0; k < 3; ++k) voice.lfo(k).buildTable(&lfoTables_[k], 1);
+      voice.glide().buildTable(&glideTable_, 1);
+      voice.ampEnvelope().buildTable(&ampTable_, 1);
+      voice.filterEnvelope().buildTable(&filterEnvelopeTable_, 1);
+      voice.oscillator(0).buildTable(&oscillator1Table_, 1);
+      voice.oscillator(1).buildTable(&oscillator2Table_, 1);
+      voice.distortion().buildTable(&distortionTable_, 1);
+      voice.filter().buildTable(&filterTable_, 1);
       for (int32_t m = 0; m < OrbexVoice::kModuleCount; ++m)
-        if (ModuleBase* module = voice->module(m)) module->setTuning(&tuning_);
+        if (ModuleBase* module = voice.module(m)) module->setTuning(&tuning_);
     }
 
-    // Buses: the shared inputs and the instrument outputs of each stage.
-    for (auto& voice : voices_) {
-      voice->oscillator(0).setInstrumentBus(0, 0, oscillatorBus_);
-      voice->oscillator(1).setInstrumentBus(0, 0, oscillatorBus_);
-      voice->distortion().setSharedBus(0, oscillatorBus_);
-      voice->distortion().setInstrumentBus(0, 0, distortionBus_);
-      voice->filter().setSharedBus(0, distortionBus_);
-      voice->filter().setInstrumentBus(0, 0, filterBus_);
-    }
-    instrument_.chorus().setSharedBus(0, filterBus_);
     instrument_.init(this, 0, &synGlo_);
-    for (int32_t v = 0; v < kVoices; ++v) voiceTable_[v] = voices_[static_cast<size_t>(v)].get();
-    instrument_.attachVoices(&pool_, voiceTable_);
-    instrument_.setBuses(filterBus_, oscillatorBus_, distortionBus_);
+    instrument_.attachVoices(&pool_, synth_->voiceTable());
     setSampleRate(sampleRate);
     wavetable1_.attach(true);
     wavetable2_.attach(false);
@@ -100,7 +89,7 @@ class EngineHarness : public PluginServices {
     wavetable2_.setSampleRate(rate);
     synGlo_.setSampleRate(rate);
     for (int32_t k = 0; k < Chorus::kLfoCount; ++k) instrument_.chorus().lfo(k).setSampleRate(rate);
-    for (auto& voice : voices_) voice->setSampleRate(rate);
+    for (int32_t v = 0; v < kVoices; ++v) synth_->voice(v).setSampleRate(rate);
     instrument_.setSampleRate(rate);
   }
 
@@ -151,14 +140,15 @@ class EngineHarness : public PluginServices {
     module.setValue(0, index, value);
   }
   Chorus& chorus() { return instrument_.chorus(); }
-  Envelope& ampEnvelope() { return voices_[0]->ampEnvelope(); }
-  Envelope& filterEnvelope() { return voices_[0]->filterEnvelope(); }
-  VoiceOscillator& oscillator(int32_t which) { return voices_[0]->oscillator(which); }
-  VoiceFilter& filter() { return voices_[0]->filter(); }
+  Envelope& ampEnvelope() { return synth_->voice(0).ampEnvelope(); }
+  Envelope& filterEnvelope() { return synth_->voice(0).filterEnvelope(); }
+  VoiceOscillator& oscillator(int32_t which) { return synth_->voice(0).oscillator(which); }
+  VoiceFilter& filter() { return synth_->voice(0).filter(); }
   SynGloIns& synGlo() { return synGlo_; }
   WavetableOscillator& wavetable(int32_t which) { return which == 0 ? wavetable1_ : wavetable2_; }
   OrbexInstrument& instrument() { return instrument_; }
-  OrbexVoice& voiceAt(int32_t slot) { return *voices_[static_cast<size_t>(slot)]; }
+  OrbexVoice& voiceAt(int32_t slot) { return synth_->voice(slot); }
+  OrbexSynth& synth() { return *synth_; }
   VoicePool& pool() { return pool_; }
   const float* stream(int32_t which) const { return streams_[which]; }
   float rate() const { return rate_; }
@@ -192,8 +182,7 @@ class EngineHarness : public PluginServices {
     if (instrument_.lastNote() == -1) instrument_.setLastNote(event.note);
     const bool legato = instrument_.polyphony() < 2 && instrument_.legatoAllowed() && stolen;
     const VoiceSlot& s = pool_.slot(slot);
-    voices_[static_cast<size_t>(slot)]->noteOn(instrument, NoteEvent{s.note, s.velocity}, stolen,
-                                               legato);
+    synth_->voice(slot).noteOn(instrument, NoteEvent{s.note, s.velocity}, stolen, legato);
     lastStartLegato = legato;
     instrument_.setLastNote(event.note);
   }
@@ -202,7 +191,7 @@ class EngineHarness : public PluginServices {
     const int32_t slot = pool_.release(instrument, event);
     if (slot < 0) return;
     notesOn = instrument_.voicesInUse();
-    voices_[static_cast<size_t>(slot)]->noteOffModules(instrument, event);
+    synth_->voice(slot).noteOffModules(instrument, event);
   }
   void freeVoice(int32_t slot) override {
     pool_.free(slot);
@@ -260,12 +249,12 @@ class EngineHarness : public PluginServices {
   float rate_ = 44100.0f;
   EqualTemperament tuning_;
   VoicePool pool_;
-  WavetableOscillator wavetable1_;
-  WavetableOscillator wavetable2_;
-  OrbexInstrument instrument_;
-  SynGloIns synGlo_;
-  std::unique_ptr<OrbexVoice> voices_[kVoices];
-  VoiceBase* voiceTable_[kVoices] = {};  // the instrument's view of the slots
+  // The graph as the plug-in makes it, and names for its parts.
+  std::unique_ptr<OrbexSynth> synth_;
+  WavetableOscillator& wavetable1_ = synth_->wavetable(0);
+  WavetableOscillator& wavetable2_ = synth_->wavetable(1);
+  OrbexInstrument& instrument_ = synth_->instrument();
+  SynGloIns& synGlo_ = synth_->synGlo();
 
   ParamTable* synGloTable_ = nullptr;
   ParamTable* wavetable1Table_ = nullptr;
