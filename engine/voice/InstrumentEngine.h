@@ -170,6 +170,14 @@ class InstrumentEngine : public ModuleHost {
   void setSharedLfo(int32_t k, double incrementPerSample, bool synced);
   void setSharedLfoPhase(int32_t k, double phase);
 
+  // What the locks protect. The queue lock: the event queue while processBlock walks it
+  // (events queued meanwhile wait in the pending ring). The render lock: a program load reads every
+  // module record under it, so no segment renders from a half-loaded program (the audio side
+  // only tries it and skips the segment). The parameter lock: the render holds it for a
+  // segment, so a parameter write from the user-interface thread (value, derived values, the
+  // playing copies) lands between two segments rather than inside one; it is an ordering, not
+  // a guard of correctness, since every value written is atomic and both sides go ahead
+  // without it when it is taken (the audio side never waits).
   SpinLock& queueLock() { return queueLock_; }
   SpinLock& renderLock() { return renderLock_; }
   SpinLock& parameterLock() { return parameterLock_; }
