@@ -404,8 +404,8 @@ void InstrumentEngine::controlChange(int32_t number, int32_t value) {
       controllers_[kGeneralPurpose1 + number - 16] = 2.0f * v - 1.0f;
       break;
     case 64:
-      if (pedalDown_ && value < kPedalThreshold) releaseSustained();
-      pedalDown_ = value >= kPedalThreshold;
+      if (pedal_.isDown() && value < kPedalThreshold) releaseSustained();
+      pedal_.setDown(value >= kPedalThreshold);
       break;
     case 100:
       rpnNumber_ = rpnComplete_ ? value : rpnNumber_ + value;
@@ -426,13 +426,9 @@ void InstrumentEngine::controlChange(int32_t number, int32_t value) {
 // thread: the table is marked stale here and cleared by the next note before it is used.
 void InstrumentEngine::setPolyphony(int32_t voices) {
   const int32_t polyphony = std::clamp(voices, 1, maxVoices_);
-  monoKeysStale_.store(true);
+  monoKeys_.markStale();
   polyphony_ = polyphony;
   mono_ = polyphony == 1;
-}
-
-void InstrumentEngine::clearMonoKeys() {
-  std::fill(std::begin(keys_), std::end(keys_), MonoKey{});
 }
 
 void InstrumentEngine::noteOn(const NoteEvent& event) {
@@ -441,81 +437,56 @@ void InstrumentEngine::noteOn(const NoteEvent& event) {
 }
 
 void InstrumentEngine::startNote(NoteEvent event) {
-  if (monoKeysStale_.exchange(false)) clearMonoKeys();
+  monoKeys_.clearIfStale();
   active_ = true;
-  if (mono_ && event.note >= 0 && event.note < 128) {
-    if (legatoAllowed_) {
-      for (const MonoKey& key : keys_) {
-        if (key.down) {
-          event.velocity = key.velocity;
-          break;
-        }
-      }
-    }
-    keys_[event.note] = MonoKey{true, ++keyOrder_, event.velocity};
+  if (mono_ && event.note >= 0 && event.note < MonoKeyTable::kKeys) {
+    if (legatoAllowed_) event.velocity = monoKeys_.velocityOfAKeyDown(event.velocity);
+    monoKeys_.press(event.note, event.velocity);
   }
   if (plugin_) plugin_->noteOn(instrument_, event);
 }
 
 void InstrumentEngine::noteOff(const NoteEvent& event) {
-  if (pedalDown_)
+  if (pedal_.isDown())
     holdNote(event);
   else
     endNote(event);
 }
 
-// Mono mode plays the newest key that is down: releasing it returns, legato, to the newest of
-// the keys still down (with its stored velocity); releasing any other key changes nothing.
-// Key age is the order of the presses, so keys pressed within one millisecond (as in an
-// offline render) still have an order.
+// Mono mode: releasing the newest key down returns, legato, to the newest of the keys still
+// down (MonoKeyTable); releasing any other key changes nothing.
 void InstrumentEngine::endNote(const NoteEvent& event) {
   if (!plugin_) return;
-  if (monoKeysStale_.exchange(false)) clearMonoKeys();
-  if (!mono_ || event.note < 0 || event.note >= 128) {
+  monoKeys_.clearIfStale();
+  if (!mono_ || event.note < 0 || event.note >= MonoKeyTable::kKeys) {
     plugin_->noteOff(instrument_, event);
     return;
   }
-  MonoKey& released = keys_[event.note];
-  int32_t newest = -1;
-  for (int32_t note = 0; note < 128; ++note) {
-    const MonoKey& key = keys_[note];
-    if (note == event.note || !key.down) continue;
-    if (newest < 0 || static_cast<int32_t>(key.order - keys_[newest].order) > 0) newest = note;
-  }
-  if (newest >= 0 && released.down &&
-      static_cast<int32_t>(released.order - keys_[newest].order) > 0)
-    plugin_->noteOn(instrument_, NoteEvent{newest, keys_[newest].velocity});
+  int32_t velocity = 0;
+  const int32_t returnTo = monoKeys_.returnKeyOnRelease(event.note, velocity);
+  if (returnTo >= 0) plugin_->noteOn(instrument_, NoteEvent{returnTo, velocity});
   plugin_->noteOff(instrument_, event);
-  released = MonoKey{};
+  monoKeys_.lift(event.note);
 }
 
 void InstrumentEngine::holdNote(const NoteEvent& event) {
-  if (sustainedCount_ >= 2 * kMaxVoicesLimit) return;
-  sustained_[sustainedCount_] = event;
-  sustainedOrder_[sustainedCount_] =
-      event.note >= 0 && event.note < 128 ? keys_[event.note].order : 0;
-  ++sustainedCount_;
+  const bool key = event.note >= 0 && event.note < MonoKeyTable::kKeys;
+  pedal_.hold(event, key ? monoKeys_.pressOrder(event.note) : 0);
 }
 
-// A note held back by the pedal is no longer down: in mono mode its key leaves the key table
-// when the pedal releases it, unless the key was pressed again meanwhile. (Leaving it there would
-// make it sound again, unplayed, when a later key is released.)
+// A note held back by the pedal is no longer down: its key leaves the mono key table.
 void InstrumentEngine::releaseSustained() {
-  const int32_t count = sustainedCount_;
-  sustainedCount_ = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const NoteEvent& held = sustained_[i];
-    if (held.note >= 0 && held.note < 128 && keys_[held.note].down &&
-        keys_[held.note].order == sustainedOrder_[i])
-      keys_[held.note] = MonoKey{};
+  pedal_.releaseAll([this](const NoteEvent& held, uint32_t pressOrder) {
+    if (held.note >= 0 && held.note < MonoKeyTable::kKeys)
+      monoKeys_.releaseHeldBack(held.note, pressOrder);
     if (plugin_) plugin_->noteOff(instrument_, NoteEvent{held.note, 0});
-  }
+  });
 }
 
 void InstrumentEngine::allNotesOff() {
   if (plugin_) plugin_->releaseHeldVoices(instrument_);
-  if (pedalDown_) releaseSustained();
-  pedalDown_ = false;
+  if (pedal_.isDown()) releaseSustained();
+  pedal_.setDown(false);
 }
 
 void InstrumentEngine::reset() {
@@ -532,9 +503,8 @@ void InstrumentEngine::reset() {
   volumeOffset_ = 0.0f;
   counters_.onlyHeldNote = false;
   lastNote_ = -1;
-  pedalDown_ = false;
-  clearMonoKeys();
-  sustainedCount_ = 0;
+  pedal_.clear();
+  monoKeys_.clear();
 }
 
 void InstrumentEngine::panic() {

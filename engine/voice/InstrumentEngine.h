@@ -17,8 +17,10 @@
 
 #include "engine/EngineConstants.h"
 #include "engine/voice/ModuleHost.h"
+#include "engine/voice/MonoKeyTable.h"
 #include "engine/voice/QueuedMidiEvent.h"
 #include "engine/voice/SpinLock.h"
+#include "engine/voice/SustainPedal.h"
 #include "engine/voice/VoicePool.h"
 
 class PluginServices;
@@ -38,6 +40,7 @@ class InstrumentEngine : public ModuleHost {
   static constexpr int32_t kControllerSteps = kMaxChunkSamples / kControllerStepSamples + 1;
   static constexpr int32_t kSharedLfoPhases = 4;
   static constexpr int32_t kMaxVoicesLimit = 24;
+  static_assert(SustainPedal::kCapacity == 2 * kMaxVoicesLimit, "two held note-offs per voice");
 
   // The controllers a voice can use as modulation sources, in source order (sources 4..13).
   enum Controller : int32_t {
@@ -152,7 +155,7 @@ class InstrumentEngine : public ModuleHost {
   // Note number of the latest note-on, -1 after reset. The plug-in writes it at voice start.
   int32_t lastNote() const { return lastNote_; }
   void setLastNote(int32_t note) { lastNote_ = note; }
-  bool sustainPedalDown() const { return pedalDown_; }
+  bool sustainPedalDown() const { return pedal_.isDown(); }
   int32_t queuedEvents() const { return queueCount_; }
   int32_t renderPosition() const { return renderPosition_; }
   // The instrument's own clock: samples of every block so far, up to the render position in
@@ -194,7 +197,6 @@ class InstrumentEngine : public ModuleHost {
   void applyFadeOut(int32_t samples);
   // The fall from the voices' last sum after a block (smoothVoiceLoss), added to the chunk's.
   void applyLossRamp(int32_t samples);
-  void clearMonoKeys();
 
   PluginServices* plugin_ = nullptr;
   VoicePool* pool_ = nullptr;
@@ -217,12 +219,6 @@ class InstrumentEngine : public ModuleHost {
   float* distortionBus_ = nullptr;
 
  private:
-  struct MonoKey {
-    bool down = false;
-    uint32_t order = 0;  // press order: larger (by wrapping difference) is later
-    int32_t velocity = -1;
-  };
-
   QueuedMidiEvent queue_[kQueueCapacity];
   int32_t queueCount_ = 0;
   int32_t renderPosition_ = 0;
@@ -242,13 +238,8 @@ class InstrumentEngine : public ModuleHost {
   int32_t controllerStepCount_ = 1;
   float volumeOffset_ = 0.0f;
 
-  bool pedalDown_ = false;
-  NoteEvent sustained_[2 * kMaxVoicesLimit];
-  uint32_t sustainedOrder_[2 * kMaxVoicesLimit] = {};  // the key's press order when held back
-  int32_t sustainedCount_ = 0;
-  MonoKey keys_[128];
-  std::atomic<bool> monoKeysStale_{false};  // set by setPolyphony; the next note clears keys_
-  uint32_t keyOrder_ = 0;
+  SustainPedal pedal_;
+  MonoKeyTable monoKeys_;  // marked stale by setPolyphony; the next note clears it
   bool rpnComplete_ = true;
   int32_t rpnNumber_ = -1;
 
