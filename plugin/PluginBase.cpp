@@ -38,7 +38,7 @@ PluginBase::PluginBase(const PluginSetup& setup)
       globalSettings_(setup.outputSelectorCount),
       instrumentSettings_(setup.programCount, setup.outputSelectorCount),
       controllerAssignment_(this, setup.settingsName),
-      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0),
+      voiceAssignment_(setup.voiceCount, instrumentSettings_),
       moduleFiles_(*this, setup.productName) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
@@ -91,7 +91,7 @@ bool PluginBase::allocateOpenArrays() {
   hostParamLinks_.reset(new (std::nothrow) HostParamLinks[tableSize]());
   if (!hostParams_ || !hostParamLinks_) return false;
   chunkBuffers_.reset(new (std::nothrow) ChunkBuffer[setup_.chunkBufferCount]());
-  voices_.reset(new (std::nothrow) VoiceBase*[setup_.voiceCount]());
+  voiceAssignment_.makeVoiceTable();
   instruments_.reset(new (std::nothrow) InstrumentEngine*[setup_.instrumentCount]());
   return isOpenComplete();
 }
@@ -100,12 +100,13 @@ void PluginBase::freeOpenArrays() {
   hostParams_.reset();
   hostParamLinks_.reset();
   chunkBuffers_.reset();
-  voices_.reset();
+  voiceAssignment_.dropVoiceTable();
   instruments_.reset();
 }
 
 bool PluginBase::isOpenComplete() const {
-  return hostParams_ && hostParamLinks_ && chunkBuffers_ && voices_ && instruments_;
+  return hostParams_ && hostParamLinks_ && chunkBuffers_ && voiceAssignment_.hasVoiceTable() &&
+         instruments_;
 }
 
 void PluginBase::open() {
@@ -161,7 +162,7 @@ void PluginBase::suspend() {
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instruments_[i]) instruments_[i]->suspend();
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
-    if (voices_[v]) voices_[v]->suspend();
+    if (VoiceBase* voice = voiceAssignment_.voice(v)) voice->suspend();
   if (loadingCounter_ == 0) wantEvents(1);
 }
 
@@ -192,7 +193,7 @@ void PluginBase::resume() {
 
   resetSound();
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
-    if (voices_[v]) voices_[v]->resume();
+    if (VoiceBase* voice = voiceAssignment_.voice(v)) voice->resume();
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
     instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
     if (instruments_[i]) instruments_[i]->resume();
@@ -213,7 +214,7 @@ void PluginBase::setSampleRate(float rate) {
   updateReady();
 
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
-    if (voices_[v]) voices_[v]->setSampleRate(rate);
+    if (VoiceBase* voice = voiceAssignment_.voice(v)) voice->setSampleRate(rate);
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instruments_[i]) instruments_[i]->setSampleRate(rate);
   registry_.forEachInstance([rate](ModuleBase& module) { module.setSampleRate(rate); });
@@ -300,7 +301,7 @@ void PluginBase::blockAudioFreeingVoices(int32_t instrument) {
       waitForCycleEnd();
     }
   }
-  voicePool_.freeInstrument(clampInstrument(instrument));
+  voiceAssignment_.freeInstrument(clampInstrument(instrument));
   if (!engine) return;
   engine->cancelFadeOut();
   // Between two cycles of the audio thread no cycle could fade the voices; the next one starts
@@ -342,19 +343,14 @@ InstrumentEngine* PluginBase::instrument(int32_t index) {
   return instruments_ ? instruments_[clampInstrument(index)] : nullptr;
 }
 
-VoiceBase* PluginBase::voice(int32_t slot) {
-  if (!voices_ || slot < 0 || slot >= setup_.voiceCount) return nullptr;
-  return voices_[slot];
-}
-
 void PluginBase::setInstrument(int32_t index, InstrumentEngine* engine) {
   if (!instruments_ || index < 0 || index >= setup_.instrumentCount) return;
   instruments_[index] = engine;
-  if (engine) engine->attachVoices(&voicePool_, voices_.get());
+  if (engine) engine->attachVoices(&voiceAssignment_.pool(), voiceAssignment_.voiceTable());
 }
 
 void PluginBase::setVoice(int32_t index, VoiceBase* voice) {
-  if (voices_ && index >= 0 && index < setup_.voiceCount) voices_[index] = voice;
+  voiceAssignment_.setVoice(index, voice);
 }
 
 // ---- Registry forwarding ----

@@ -42,6 +42,7 @@
 #include "plugin/PluginMessage.h"
 #include "plugin/ProgramChunks.h"
 #include "plugin/RandomGenerator.h"
+#include "plugin/VoiceAssignment.h"
 #include "settings/ControllerAssignment.h"
 #include "settings/GlobalSettings.h"
 #include "settings/InstrumentSettings.h"
@@ -313,9 +314,9 @@ class PluginBase : public AudioEffectX,
   void noteOff(int32_t instrument, const NoteEvent& event) override;
   void freeVoice(int32_t slot) override;
   void releaseHeldVoices(int32_t instrument) override;
-  VoicePool& voicePool() { return voicePool_; }
+  VoicePool& voicePool() { return voiceAssignment_.pool(); }
   // Null outside 0 .. voice count - 1 or before open.
-  VoiceBase* voice(int32_t slot);
+  VoiceBase* voice(int32_t slot) { return voiceAssignment_.voice(slot); }
   // Index clamped to the instruments (negative: 0); null when that slot holds none.
   InstrumentEngine* instrument(int32_t index) override;
   void programChangeRequest(int32_t instrument, int32_t program) override;
@@ -488,7 +489,7 @@ class PluginBase : public AudioEffectX,
   PresetFileList programList_;
   ParamDesc dummy_;
   RandomGenerator random_;
-  VoicePool voicePool_;
+  VoiceAssignment voiceAssignment_;
   ModuleRegistry registry_;
   ModuleFiles moduleFiles_;
   MessageHub messages_;
@@ -497,7 +498,6 @@ class PluginBase : public AudioEffectX,
   std::unique_ptr<HostParamEntry[]> hostParams_;
   std::unique_ptr<HostParamLinks[]> hostParamLinks_;
   std::unique_ptr<ChunkBuffer[]> chunkBuffers_;
-  std::unique_ptr<VoiceBase*[]> voices_;
   std::unique_ptr<InstrumentEngine*[]> instruments_;
 
   ParamTable* tuningTable_ = nullptr;

@@ -80,14 +80,15 @@ void PluginBase::handleAudioMessage(const PluginMessage& message) {
 }
 
 void PluginBase::resetSound() {
-  for (int32_t slot = 0; slot < voicePool_.voiceCount(); ++slot) {
+  VoicePool& pool = voiceAssignment_.pool();
+  for (int32_t slot = 0; slot < pool.voiceCount(); ++slot) {
     int32_t owner = -1;
     int32_t note = -1;
-    if (voicePool_.heldNote(slot, owner, note)) noteOff(owner, NoteEvent{note, 0});
+    if (pool.heldNote(slot, owner, note)) noteOff(owner, NoteEvent{note, 0});
   }
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instruments_ && instruments_[i]) instruments_[i]->panic();
-  voicePool_.reset();
+  pool.reset();
   audioQueue().purge(PluginMessage::kEditorNote);
 }
 
