@@ -9,11 +9,10 @@ constexpr uint8_t kSystemReset = 0xFF;
 }  // namespace
 
 VstInt32 PluginBase::processEvents(VstEvents* events) {
-  audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  if (!events || events->numEvents <= 0 || blocked_.load()) return 1;
-  inCycle_.store(true);
+  gate_.markAudioThread();
+  if (!events || events->numEvents <= 0 || gate_.isBlocked()) return 1;
   // As in the render cycle: a block set meanwhile is seen after the flag is up.
-  if (!blocked_.load()) {
+  if (gate_.enter()) {
     for (VstInt32 e = 0; e < events->numEvents; ++e) {
       const VstEvent* event = events->events[e];
       if (!event || event->type != kVstMidiType) continue;
@@ -21,8 +20,8 @@ VstInt32 PluginBase::processEvents(VstEvents* events) {
       routeEvent(midi->deltaFrames, static_cast<uint8_t>(midi->midiData[0]),
                  static_cast<uint8_t>(midi->midiData[1]), static_cast<uint8_t>(midi->midiData[2]));
     }
+    gate_.leave();
   }
-  inCycle_.store(false);
   return 1;
 }
 

@@ -142,9 +142,7 @@ void PluginBase::close() {
   if (!opened_.load()) return;
   // The host has stopped calling the audio cycle by now; hold it off anyway while the arrays
   // it reads go away.
-  blocked_.store(true);
-  ready_.store(false);
-  waitForCycleEnd();
+  gate_.holdOff();
   messages_.stopWorker();
 
   stereoOutputs_.store(globalSettings_.value(0, GlobalSettings::kStereoOuts));
@@ -154,7 +152,7 @@ void PluginBase::close() {
   registry_.clear();
   freeOpenArrays();
   setOpened(false);
-  blocked_.store(false);
+  gate_.reopen();
 }
 
 void PluginBase::suspend() {
@@ -187,9 +185,7 @@ void PluginBase::resume() {
     if (!controllerAssignment_.isLoaded()) controllerAssignment_.loadFromRegistry();
   }
 
-  blocked_.store(true);
-  ready_.store(false);
-  waitForCycleEnd();
+  gate_.holdOff();
 
   resetSound();
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
@@ -199,7 +195,7 @@ void PluginBase::resume() {
     if (instruments_[i]) instruments_[i]->resume();
   }
 
-  blocked_.store(false);
+  gate_.reopen();
   updateReady();
   if (!presetsScanned_.load()) scanPresets();
   wantEvents(1);
@@ -285,21 +281,11 @@ const std::string& PluginBase::presetPath(int32_t instrument) const {
 
 // ---- Blocking the audio cycle ----
 
-void PluginBase::waitForCycleEnd() {
-  while (inCycle_.load()) Clock::sleep(kBlockPollMilliseconds);
-}
-
 void PluginBase::blockAudioFreeingVoices(int32_t instrument) {
-  blockOwner_.lock();
   InstrumentEngine* engine = this->instrument(instrument);
-  if (blockDepth_++ == 0) {
-    blockHeld_.store(blocked_.load());
-    if (!blockHeld_.load()) {
-      fadeOutBeforeBlock(engine);
-      ready_.store(false);
-      blocked_.store(true);
-      waitForCycleEnd();
-    }
+  if (gate_.beginBlock()) {
+    fadeOutBeforeBlock(engine);
+    gate_.closeForBlock();
   }
   voiceAssignment_.freeInstrument(clampInstrument(instrument));
   if (!engine) return;
@@ -314,7 +300,7 @@ void PluginBase::blockAudioFreeingVoices(int32_t instrument) {
 // ready, or when the block is asked for on the audio thread itself; it ends early when the host
 // has stopped rendering (no cycle for kFadeNoCycleMilliseconds).
 void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
-  if (!engine || !ready_.load() || onAudioThread()) return;
+  if (!engine || !gate_.isReady() || onAudioThread()) return;
   engine->requestFadeOut();
   const uint32_t start = Clock::milliseconds();
   const int64_t framesBefore = sampleCounter_.load();
@@ -327,9 +313,7 @@ void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
 }
 
 void PluginBase::unblockAudio() {
-  if (blockDepth_ == 0) return;
-  if (--blockDepth_ == 0 && !blockHeld_.load()) blocked_.store(false);
-  blockOwner_.unlock();
+  gate_.endBlock();
 }
 
 // ---- Instruments and voices ----

@@ -5,11 +5,11 @@
 // buffers and preset lists, and drives the audio cycle. The product class derives from it.
 //
 // Threads. The host's audio thread calls process / processReplacing (and the MIDI intake); the
-// user-interface thread calls everything else. They meet through the atomic flags below (the
-// user-interface side sets `blocked` and waits in 30 ms sleeps until `inCycle` is clear before
-// it changes voices or loads programs), through the two message queues, and through the
-// instrument engine's own locks. Idle work the host does not ask for runs on the IdleWorker
-// thread, never on the audio thread.
+// user-interface thread calls everything else. They meet through the audio cycle's gate
+// (AudioCycleGate: the user-interface side sets `blocked` and waits in 30 ms sleeps until
+// `inCycle` is clear before it changes voices or loads programs), through the two message rings
+// (MessageHub), and through the instrument engine's own locks. Idle work the host does not ask for
+// runs on the IdleWorker thread, never on the audio thread.
 //
 // Lifecycle: constructed by the entry function; open (tables, registry, synthesizer);
 // setSampleRate / setBlockSize / resume in any order, each of setSampleRate and resume opening
@@ -33,6 +33,7 @@
 #include "modules/NoteEvent.h"
 #include "modules/ParamDesc.h"
 #include "modules/PresetFileList.h"
+#include "plugin/AudioCycleGate.h"
 #include "plugin/ChunkBuffer.h"
 #include "plugin/HostParamEntry.h"
 #include "plugin/MessageHub.h"
@@ -78,7 +79,7 @@ class PluginBase : public AudioEffectX,
   static constexpr int32_t kParamStreamCount = 32;
   static constexpr int32_t kParamStreamLength = kStreamEntries;  // per control step of a chunk
   static constexpr int32_t kBusLength = kBusSamples;
-  static constexpr uint32_t kBlockPollMilliseconds = 30;
+  static constexpr uint32_t kBlockPollMilliseconds = AudioCycleGate::kPollMilliseconds;
   // A block waits at most this long for the fade of the voices it frees (3 ms, then the
   // effects' tails, at the pace of the host's audio cycles), in steps of the second.
   static constexpr uint32_t kFadeWaitMilliseconds = 200;
@@ -354,14 +355,12 @@ class PluginBase : public AudioEffectX,
   const PresetFileList& presetProgramList() const { return programList_; }
 
   bool isOpen() const { return opened_.load(); }
-  bool isReady() const { return ready_.load(); }
-  bool isBlocked() const { return blocked_.load(); }
-  bool isInCycle() const { return inCycle_.load(); }
+  bool isReady() const { return gate_.isReady(); }
+  bool isBlocked() const { return gate_.isBlocked(); }
+  bool isInCycle() const { return gate_.isInCycle(); }
   // True on the thread that last entered the audio cycle or the MIDI intake (a host may also
   // automate parameters from there: such a write never waits for a lock).
-  bool onAudioThread() const {
-    return audioThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-  }
+  bool onAudioThread() const { return gate_.onAudioThread(); }
   bool outputsConfigured() const { return outputsConfigured_.load(); }
   bool sampleRateValid() const { return sampleRateValid_.load(); }
   bool hostSuppliesIdle() const { return hostSuppliesIdle_.load(); }
@@ -434,7 +433,6 @@ class PluginBase : public AudioEffectX,
   static int32_t announcedParamCount(const PluginSetup& setup);
   bool allocateOpenArrays();
   void freeOpenArrays();
-  void waitForCycleEnd();
   void fadeOutBeforeBlock(InstrumentEngine* engine);
   void loadPresetPaths();
   void storeSettings();
@@ -493,6 +491,7 @@ class PluginBase : public AudioEffectX,
   ModuleRegistry registry_;
   ModuleFiles moduleFiles_;
   MessageHub messages_;
+  AudioCycleGate gate_;
 
   // Allocated by open.
   std::unique_ptr<HostParamEntry[]> hostParams_;
@@ -514,12 +513,6 @@ class PluginBase : public AudioEffectX,
   int32_t currentInstrument_ = 0;
   int32_t controllerSwitchEntry_ = -1;
   int32_t dummyEntry_ = -1;
-  // A block is held by one user-interface-side thread at a time (the host's, or the idle worker
-  // when the host gives no idle time): held from blockAudioFreeingVoices to its unblockAudio,
-  // nested calls
-  // on that thread count. The audio thread never takes it; it only reads `blocked_`.
-  std::recursive_mutex blockOwner_;
-  int32_t blockDepth_ = 0;
   bool registryRead_ = false;
   double lastTempo_ = -1.0;  // beats per minute; audio thread
 
@@ -540,11 +533,6 @@ class PluginBase : public AudioEffectX,
   std::atomic<bool> outputsConfigured_{false};
   std::atomic<bool> sampleRateValid_{false};
   std::atomic<bool> presetsScanned_{false};
-  std::atomic<bool> ready_{false};
-  std::atomic<bool> inCycle_{false};
-  std::atomic<std::thread::id> audioThread_{};
-  std::atomic<bool> blocked_{false};
-  std::atomic<bool> blockHeld_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
 
   // Programs and chunks. The bank area (512000 bytes) is made at the first bank request.
