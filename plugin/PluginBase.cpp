@@ -86,10 +86,7 @@ PluginBase::~PluginBase() {
 // ---- Opening and closing ----
 
 bool PluginBase::allocateOpenArrays() {
-  const int32_t tableSize = setup_.hostParamTableSize;
-  hostParams_.reset(new (std::nothrow) HostParamEntry[tableSize]());
-  hostParamLinks_.reset(new (std::nothrow) HostParamLinks[tableSize]());
-  if (!hostParams_ || !hostParamLinks_) return false;
+  if (!hostParameters_.make(setup_.hostParamTableSize)) return false;
   chunkBuffers_.reset(new (std::nothrow) ChunkBuffer[setup_.chunkBufferCount]());
   voiceAssignment_.makeVoiceTable();
   instruments_.reset(new (std::nothrow) InstrumentEngine*[setup_.instrumentCount]());
@@ -97,15 +94,14 @@ bool PluginBase::allocateOpenArrays() {
 }
 
 void PluginBase::freeOpenArrays() {
-  hostParams_.reset();
-  hostParamLinks_.reset();
+  hostParameters_.drop();
   chunkBuffers_.reset();
   voiceAssignment_.dropVoiceTable();
   instruments_.reset();
 }
 
 bool PluginBase::isOpenComplete() const {
-  return hostParams_ && hostParamLinks_ && chunkBuffers_ && voiceAssignment_.hasVoiceTable() &&
+  return hostParameters_.made() && chunkBuffers_ && voiceAssignment_.hasVoiceTable() &&
          instruments_;
 }
 

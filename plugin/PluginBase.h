@@ -36,6 +36,7 @@
 #include "plugin/AudioCycleGate.h"
 #include "plugin/ChunkBuffer.h"
 #include "plugin/HostParamEntry.h"
+#include "plugin/HostParameterStore.h"
 #include "plugin/MessageHub.h"
 #include "plugin/ModuleFiles.h"
 #include "plugin/ModuleRegistry.h"
@@ -74,7 +75,7 @@ class PluginBase : public AudioEffectX,
                    public PluginServices,
                    private ModuleFiles::Owner {
  public:
-  static constexpr int32_t kMaxHostParamTableSize = 1023;
+  static constexpr int32_t kMaxHostParamTableSize = HostParameterStore::kMaxSize;
   static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
   static constexpr int32_t kParamStreamCount = 32;
   static constexpr int32_t kParamStreamLength = kStreamEntries;  // per control step of a chunk
@@ -490,12 +491,11 @@ class PluginBase : public AudioEffectX,
   VoiceAssignment voiceAssignment_;
   ModuleRegistry registry_;
   ModuleFiles moduleFiles_;
+  HostParameterStore hostParameters_;
   MessageHub messages_;
   AudioCycleGate gate_;
 
   // Allocated by open.
-  std::unique_ptr<HostParamEntry[]> hostParams_;
-  std::unique_ptr<HostParamLinks[]> hostParamLinks_;
   std::unique_ptr<ChunkBuffer[]> chunkBuffers_;
   std::unique_ptr<InstrumentEngine*[]> instruments_;
 
@@ -545,14 +545,11 @@ class PluginBase : public AudioEffectX,
   // is loaded.
   std::string presetRoot_;
 
-  // Host parameters. The editor, the mute and solo bookkeeping (user-interface thread), and
-  // the settings-entry positions the controller intake leaves for the idle side (one per
-  // entry; `pending` while its message is queued).
+  // Host parameters beyond the table (HostParameterStore): the editor, the mute and solo
+  // bookkeeping (user-interface thread).
   std::atomic<ParameterEditor*> parameterEditor_{nullptr};
   int32_t soloCount_ = 0;
   bool savedMutes_[kMaxInstrumentCount] = {};
-  std::atomic<float> deferredControllerValues_[kMaxHostParamTableSize] = {};
-  std::atomic<bool> deferredControllerPending_[kMaxHostParamTableSize] = {};
 
   float paramStreams_[kParamStreamCount][kParamStreamLength] = {};
 };
