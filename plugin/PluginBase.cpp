@@ -59,7 +59,7 @@ PluginBase::PluginBase(const PluginSetup& setup)
   setup_.version = versionText_.c_str();
   setup_.settingsName = settingsName_.c_str();
   setup_.identifierList = identifierList_.c_str();
-  presetPaths_.assign(static_cast<size_t>(setup.instrumentCount), std::string());
+  programs_.presetPaths().assign(static_cast<size_t>(setup.instrumentCount), std::string());
   registry_.setInstrumentCount(setup.instrumentCount);
 
   if (setup.host) {
@@ -87,7 +87,7 @@ PluginBase::~PluginBase() {
 
 bool PluginBase::allocateOpenArrays() {
   if (!hostParameters_.make(setup_.hostParamTableSize)) return false;
-  chunkBuffers_.reset(new (std::nothrow) ChunkBuffer[setup_.chunkBufferCount]());
+  programs_.makeChunkBuffers(setup_.chunkBufferCount);
   voiceAssignment_.makeVoiceTable();
   instruments_.reset(new (std::nothrow) InstrumentEngine*[setup_.instrumentCount]());
   return isOpenComplete();
@@ -95,14 +95,14 @@ bool PluginBase::allocateOpenArrays() {
 
 void PluginBase::freeOpenArrays() {
   hostParameters_.drop();
-  chunkBuffers_.reset();
+  programs_.dropChunkBuffers();
   voiceAssignment_.dropVoiceTable();
   instruments_.reset();
 }
 
 bool PluginBase::isOpenComplete() const {
-  return hostParameters_.made() && chunkBuffers_ && voiceAssignment_.hasVoiceTable() &&
-         instruments_;
+  return hostParameters_.made() && programs_.hasChunkBuffers() &&
+         voiceAssignment_.hasVoiceTable() && instruments_;
 }
 
 void PluginBase::open() {
@@ -247,7 +247,7 @@ void PluginBase::loadPresetPaths() {
     std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
                   static_cast<long>(i));
     if (registryStore_.readString(name, path, sizeof path))
-      presetPaths_[static_cast<size_t>(i)] = path;
+      programs_.presetPaths()[static_cast<size_t>(i)] = path;
   }
 }
 
@@ -258,7 +258,7 @@ void PluginBase::storeSettings() {
   std::snprintf(name, sizeof name, "%sMonoOuts", productName_.c_str());
   registryStore_.writeNumber(name, monoOutputs_.load());
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
-    const std::string& path = presetPaths_[static_cast<size_t>(i)];
+    const std::string& path = programs_.presetPaths()[static_cast<size_t>(i)];
     if (path.empty()) continue;
     std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
                   static_cast<long>(i));
@@ -268,11 +268,11 @@ void PluginBase::storeSettings() {
 
 const std::string& PluginBase::presetPath(int32_t instrument) const {
   static const std::string none;
-  if (presetPaths_.empty()) return none;
-  const int32_t last = static_cast<int32_t>(presetPaths_.size()) - 1;
-  return presetPaths_[static_cast<size_t>(instrument < 0      ? 0
-                                          : instrument > last ? last
-                                                              : instrument)];
+  if (programs_.presetPaths().empty()) return none;
+  const int32_t last = static_cast<int32_t>(programs_.presetPaths().size()) - 1;
+  return programs_.presetPaths()[static_cast<size_t>(instrument < 0      ? 0
+                                                     : instrument > last ? last
+                                                                         : instrument)];
 }
 
 // ---- Blocking the audio cycle ----

@@ -43,6 +43,7 @@
 #include "plugin/ParameterEditor.h"
 #include "plugin/PluginMessage.h"
 #include "plugin/ProgramChunks.h"
+#include "plugin/ProgramStore.h"
 #include "plugin/RandomGenerator.h"
 #include "plugin/VoiceAssignment.h"
 #include "settings/ControllerAssignment.h"
@@ -179,7 +180,7 @@ class PluginBase : public AudioEffectX,
   // save to it.
   bool loadPresetPathSetting(int32_t instrument);
   bool savePresetPathSetting(int32_t instrument);
-  bool presetNamesAvailable() const { return presetNamesAvailable_.load(); }
+  bool presetNamesAvailable() const { return programs_.namesAvailable(); }
 
   // ---- Host capabilities (HostCapabilities.cpp; any time, before open too) ----
   // The version text as a number of at least 1000: its first digit taken again and again
@@ -352,8 +353,8 @@ class PluginBase : public AudioEffectX,
   const std::string& presetPath(int32_t instrument) const;
   const std::string& libraryFolder() const { return libraryFolder_; }
   // The preset folders (banks) and preset files (programs) as the editor's menus list them.
-  const PresetFileList& presetFolderList() const { return bankList_; }
-  const PresetFileList& presetProgramList() const { return programList_; }
+  const PresetFileList& presetFolderList() const { return programs_.bankList(); }
+  const PresetFileList& presetProgramList() const { return programs_.programList(); }
 
   bool isOpen() const { return opened_.load(); }
   bool isReady() const { return gate_.isReady(); }
@@ -396,7 +397,6 @@ class PluginBase : public AudioEffectX,
   // The first cycle fits the output counts to the pins a known host reports connected.
   void configureOutputs();
   void readHostTime();
-  void rememberSetChunkTime();
 
   // The instrument is handed the pool and the voice slots (all set by then).
   void setInstrument(int32_t index, InstrumentEngine* engine);
@@ -418,8 +418,8 @@ class PluginBase : public AudioEffectX,
   void addHostParameterLink(int32_t entry, int32_t linked);
 
   RegistryStore& registryStore() { return registryStore_; }
-  PresetFileList& bankList() { return bankList_; }
-  PresetFileList& programList() { return programList_; }
+  PresetFileList& bankList() { return programs_.bankList(); }
+  PresetFileList& programList() { return programs_.programList(); }
   // What selectProgram and selectBank do in a framework with preset folders: the file (folder)
   // n of the list for the current instrument; false when there is none or it did not load.
   bool selectProgramFile(int32_t instrument, int32_t program);
@@ -484,8 +484,7 @@ class PluginBase : public AudioEffectX,
   ControllerAssignment controllerAssignment_;
   TuningModule tuning_;
   RegistryStore registryStore_;
-  PresetFileList bankList_;
-  PresetFileList programList_;
+  ProgramStore programs_;
   ParamDesc dummy_;
   RandomGenerator random_;
   VoiceAssignment voiceAssignment_;
@@ -496,7 +495,6 @@ class PluginBase : public AudioEffectX,
   AudioCycleGate gate_;
 
   // Allocated by open.
-  std::unique_ptr<ChunkBuffer[]> chunkBuffers_;
   std::unique_ptr<InstrumentEngine*[]> instruments_;
 
   ParamTable* tuningTable_ = nullptr;
@@ -508,7 +506,6 @@ class PluginBase : public AudioEffectX,
   std::string settingsName_;
   std::string identifierList_;
   std::string libraryFolder_;
-  std::vector<std::string> presetPaths_;  // per instrument, at most 319 characters
 
   int32_t currentInstrument_ = 0;
   int32_t controllerSwitchEntry_ = -1;
@@ -527,23 +524,12 @@ class PluginBase : public AudioEffectX,
   std::atomic<uint32_t> lastIdleTime_{0};
   std::atomic<uint32_t> lastSelfIdleTime_{0};
   std::atomic<uint32_t> lastOncePerSecondTime_{0};
-  std::atomic<uint32_t> lastSetChunkTime_{0};
 
   std::atomic<bool> opened_{false};
   std::atomic<bool> outputsConfigured_{false};
   std::atomic<bool> sampleRateValid_{false};
   std::atomic<bool> presetsScanned_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
-
-  // Programs and chunks. The bank area (512000 bytes) is made at the first bank request.
-  std::vector<uint8_t> bankArea_;
-  std::atomic<bool> presetNamesAvailable_{true};
-  // A setChunk has happened: its time guards setProgram, and the first preset scan does not
-  // load over what it restored.
-  std::atomic<bool> chunkRestored_{false};
-  // The folder the last scan read: its sub-folders stay the banks while a program of its own
-  // is loaded.
-  std::string presetRoot_;
 
   // Host parameters beyond the table (HostParameterStore): the editor, the mute and solo
   // bookkeeping (user-interface thread).

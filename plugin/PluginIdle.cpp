@@ -113,10 +113,6 @@ void PluginBase::setTempo(float beatsPerMinute) {
   rateChanged();
 }
 
-void PluginBase::rememberSetChunkTime() {
-  lastSetChunkTime_.store(Clock::milliseconds());
-}
-
 // ---- Operations whose behaviour belongs to the host-parameter and program layers ----
 // The framework answers as an object without programs or parameter reactions would.
 
