@@ -134,7 +134,10 @@ void VoiceOscillator::startNote(int32_t instrument, const NoteEvent& event, bool
 // limited for the note that sounds), the increment follows it through the cubic approximation,
 // and the symmetry bends the phase. Per sample: wrap, bend, interpolate, add.
 void VoiceOscillator::renderCopy(int32_t samples, int32_t copy) {
-  float* out = currentBuses_[0];
+  renderCopyAdding(currentBuses_[0], samples, copy);
+}
+
+void VoiceOscillator::renderCopyAdding(float* out, int32_t samples, int32_t copy) {
   if (!ready_ || !out || copy < 0 || copy >= kCopyCount) return;
   samples = std::clamp(samples, 0, kMaxChunkSamples);
 

@@ -50,7 +50,10 @@ class VoiceOscillator : public OscillatorBase {
   void startNote(int32_t instrument, const NoteEvent& event, bool stolen) override;
   // Adds copy `copy` (0..2) for `samples` (clamped to 0..512) samples into the current
   // instrument bus 0 (the voice's oscillator bus); nothing without a bus, a source or readiness.
+  // The copy added into the instrument's oscillator bus (renderCopyAdding).
   void renderCopy(int32_t samples, int32_t copy) override;
+  // Audio thread: n samples (0..512) of the copy added into `out`.
+  void renderCopyAdding(float* out, int32_t samples, int32_t copy);
 
   // Voice init: the wave source and the voice's streams (each at least 64 entries: amplitude
   // factor; pitch offset, clamped to -1..1; symmetry, clamped to 0.01..1.99). Then refresh.
