@@ -99,79 +99,32 @@ void InstrumentEngine::resume() {
 
 // --- Event queue ------------------------------------------------------------------------------
 
-void InstrumentEngine::insertEvent(const QueuedMidiEvent& event) {
-  if (event.isNoteOn() && queueCount_ >= kNoteOnLimit) return;
-  if (queueCount_ >= kQueueCapacity && !(event.endsNotes() && dropLatestNotEnding())) return;
-  int32_t at = queueCount_;
-  while (at > 0 && queue_[at - 1].offset > event.offset) --at;
-  std::memmove(&queue_[at + 1], &queue_[at],
-               static_cast<size_t>(queueCount_ - at) * sizeof(QueuedMidiEvent));
-  queue_[at] = event;
-  ++queueCount_;
-}
-
-bool InstrumentEngine::dropLatestNotEnding() {
-  for (int32_t at = queueCount_ - 1; at >= 0; --at) {
-    if (queue_[at].endsNotes()) continue;
-    std::memmove(&queue_[at], &queue_[at + 1],
-                 static_cast<size_t>(queueCount_ - at - 1) * sizeof(QueuedMidiEvent));
-    --queueCount_;
-    return true;
-  }
-  return false;
-}
-
-// The audio thread never sleeps, so an event that finds the queue lock taken waits in a
-// single-writer ring until the next block merges it. Once the ring holds an event, later
-// events follow it there, so events of equal offset keep their arrival order.
 void InstrumentEngine::queueEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2) {
-  const QueuedMidiEvent event{std::max(offset, 0), status, data1, data2};
-  const uint32_t write = pendingWrite_.load(std::memory_order_relaxed);
-  const bool pendingEmpty = write == pendingRead_.load(std::memory_order_acquire);
-  if (pendingEmpty && queueLock_.tryAcquire()) {
-    insertEvent(event);
-    queueLock_.release();
-    return;
-  }
-  if (write - pendingRead_.load(std::memory_order_acquire) >= kPendingCapacity) return;
-  pending_[write % kPendingCapacity] = event;
-  pendingWrite_.store(write + 1, std::memory_order_release);
-}
-
-void InstrumentEngine::mergePending() {
-  uint32_t read = pendingRead_.load(std::memory_order_relaxed);
-  const uint32_t write = pendingWrite_.load(std::memory_order_acquire);
-  while (read != write) {
-    insertEvent(pending_[read % kPendingCapacity]);
-    ++read;
-  }
-  pendingRead_.store(read, std::memory_order_release);
+  events_.queue(QueuedMidiEvent{offset, status, data1, data2});
 }
 
 void InstrumentEngine::processBlock(float* outL, float* outR, int32_t frames) {
   if (!outL || !outR) return;
   frames = std::max(frames, 0);
   renderPosition_ = 0;
-  if (!queueLock_.tryAcquire()) {
+  if (!events_.beginWalk()) {
     finishBlock(frames);
     return;
   }
-  mergePending();
   int32_t position = 0;
-  for (int32_t i = 0; i < queueCount_;) {
-    const int32_t offset = std::min(queue_[i].offset, frames);
+  for (int32_t i = 0; i < events_.count();) {
+    const int32_t offset = std::min(events_.at(i).offset, frames);
     if (offset > position) {
       renderSegment(outL + position, outR + position, offset - position);
       position = offset;
       renderPosition_ = position;
     } else {
-      handleMidiEvent(queue_[i]);
+      handleMidiEvent(events_.at(i));
       ++i;
     }
   }
   if (position < frames) renderSegment(outL + position, outR + position, frames - position);
-  queueCount_ = 0;
-  queueLock_.release();
+  events_.endWalk();
   finishBlock(frames);
 }
 
@@ -490,10 +443,9 @@ void InstrumentEngine::allNotesOff() {
 }
 
 void InstrumentEngine::reset() {
-  queueCount_ = 0;
+  events_.clear();
   lastBusSample_ = 0.0f;
   lossLevel_ = 0.0f;
-  pendingRead_.store(pendingWrite_.load(std::memory_order_acquire), std::memory_order_release);
   for (int32_t k = 0; k < kControllerCount; ++k) controllers_[k] = 0.0f;
   for (int32_t k = 0; k < kSmoothedControllers; ++k) targets_[k] = 0.0f;
   controllers_[kExpression] = 1.0f;

@@ -1,8 +1,10 @@
 #pragma once
-// One instrument: its time-sorted event queue, MIDI interpretation, controller state with
-// smoothing, mono key table, sustain pedal, shared LFO phases, and the block loop that cuts a
-// block at its events' offsets and renders the instrument's voices in chunks of at most 512
-// samples into the shared filter bus before post-processing.
+// One instrument: the block loop that cuts a block at its events' offsets and renders the
+// instrument's voices in chunks of at most 512 samples into the shared filter bus before
+// post-processing, with the MIDI interpretation, the controller state with its smoothing and
+// the shared LFO phases. It composes its event queue (EventQueue), mono key table
+// (MonoKeyTable) and sustain pedal (SustainPedal), and is handed its voice pool and voices once
+// (attachVoices).
 //
 // Threads: `queueEvent`, `processBlock` and everything they call run on the audio thread. The
 // user-interface thread takes `renderLock` (long sleeps) around program loads and
@@ -16,6 +18,7 @@
 #include <cstdint>
 
 #include "engine/EngineConstants.h"
+#include "engine/voice/EventQueue.h"
 #include "engine/voice/ModuleHost.h"
 #include "engine/voice/MonoKeyTable.h"
 #include "engine/voice/QueuedMidiEvent.h"
@@ -28,12 +31,10 @@ class VoiceBase;
 
 class InstrumentEngine : public ModuleHost {
  public:
-  // Events of one block. Note-ons stop at kNoteOnLimit, so the last places stay for what ends
-  // notes (QueuedMidiEvent::endsNotes) and for controllers.
-  static constexpr int32_t kQueueCapacity = 5120;
-  static constexpr int32_t kNoteOnLimit = 4096;
-  // Events that wait beside the queue while its lock is taken (a power of two: ring indices).
-  static constexpr int32_t kPendingCapacity = 4096;
+  // Events of one block (EventQueue).
+  static constexpr int32_t kQueueCapacity = EventQueue::kCapacity;
+  static constexpr int32_t kNoteOnLimit = EventQueue::kNoteOnLimit;
+  static constexpr int32_t kPendingCapacity = EventQueue::kPendingCapacity;
   // A block's fade of the instrument's voices before it frees them.
   static constexpr float kFadeOutSeconds = 0.003f;
   static constexpr int32_t kControllerStepSamples = 64;
@@ -156,7 +157,7 @@ class InstrumentEngine : public ModuleHost {
   int32_t lastNote() const { return lastNote_; }
   void setLastNote(int32_t note) { lastNote_ = note; }
   bool sustainPedalDown() const { return pedal_.isDown(); }
-  int32_t queuedEvents() const { return queueCount_; }
+  int32_t queuedEvents() const { return events_.count(); }
   int32_t renderPosition() const { return renderPosition_; }
   // The instrument's own clock: samples of every block so far, up to the render position in
   // the current one. The voice pool's ages count in it.
@@ -181,18 +182,14 @@ class InstrumentEngine : public ModuleHost {
   // playing copies) lands between two segments rather than inside one; it is an ordering, not
   // a guard of correctness, since every value written is atomic and both sides go ahead
   // without it when it is taken (the audio side never waits).
-  SpinLock& queueLock() { return queueLock_; }
+  SpinLock& queueLock() { return events_.lock(); }
   SpinLock& renderLock() { return renderLock_; }
   SpinLock& parameterLock() { return parameterLock_; }
 
  protected:
   // Renders one chunk of 1..512 samples at the output pointers.
   void renderChunk(float* outL, float* outR, int32_t samples);
-  void mergePending();
-  void insertEvent(const QueuedMidiEvent& event);
   void finishBlock(int32_t frames);
-  // Removes the latest queued event that does not end notes; false when there is none.
-  bool dropLatestNotEnding();
   // The fade towards a block (requestFadeOut) on the chunk's voice sum.
   void applyFadeOut(int32_t samples);
   // The fall from the voices' last sum after a block (smoothVoiceLoss), added to the chunk's.
@@ -219,15 +216,9 @@ class InstrumentEngine : public ModuleHost {
   float* distortionBus_ = nullptr;
 
  private:
-  QueuedMidiEvent queue_[kQueueCapacity];
-  int32_t queueCount_ = 0;
+  EventQueue events_;
   int32_t renderPosition_ = 0;
   int64_t blockStartSample_ = 0;
-  // Events that arrived while the queue lock could not be had; merged by the next holder.
-  QueuedMidiEvent pending_[kPendingCapacity];
-  std::atomic<uint32_t> pendingWrite_{0};
-  std::atomic<uint32_t> pendingRead_{0};
-  SpinLock queueLock_;
   SpinLock renderLock_;
   SpinLock parameterLock_;
 
