@@ -321,7 +321,7 @@ class PluginBase : public AudioEffectX,
   // Null outside 0 .. voice count - 1 or before open.
   VoiceBase* voice(int32_t slot) { return voiceAssignment_.voice(slot); }
   // Index clamped to the instruments (negative: 0); null when that slot holds none.
-  InstrumentEngine* instrument(int32_t index) override;
+  InstrumentEngine* instrument(int32_t index);
   void programChangeRequest(int32_t instrument, int32_t program) override;
   void bankSelectRequest(int32_t instrument, int32_t bank) override;
   void controllerIntake(uint8_t status, uint8_t data1, uint8_t data2) override;

@@ -7,6 +7,7 @@ void OrbexSynth::wire(PluginServices* host, float* const* streams) {
   for (int32_t v = 0; v < kVoiceCount; ++v) {
     OrbexVoice& voice = voices_[v];
     voice.init(host, &synGlo_, &wavetable1_, &wavetable2_, streams);
+    voice.setInstruments(instruments_, 1);
     voice.oscillator(0).setInstrumentBus(0, 0, oscillators);
     voice.oscillator(1).setInstrumentBus(0, 0, oscillators);
     voice.distortion().setSharedBus(0, oscillators);

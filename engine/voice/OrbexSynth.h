@@ -71,5 +71,6 @@ class OrbexSynth {
   SynGloIns synGlo_;
   OrbexVoice voices_[kVoiceCount];
   VoiceBase* voiceTable_[kVoiceCount] = {};
+  InstrumentEngine* const instruments_[1] = {&instrument_};
   float buses_[kBusCount][kBusSamples] = {};
 };

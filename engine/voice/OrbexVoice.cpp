@@ -121,7 +121,7 @@ int32_t OrbexVoice::generatorCount(int32_t generator) const {
 
 void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) {
   if (!plugin_ || !synGlo_) return;
-  InstrumentEngine* engine = plugin_->instrument(instrument);
+  InstrumentEngine* engine = instrumentFor(instrument);
   if (!engine) return;
   if (engine->lastNote() != -1)
     glide_.setPreviousNote(instrument, engine->lastNote(), !engine->voiceCounters().onlyHeldNote);

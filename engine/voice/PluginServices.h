@@ -1,9 +1,11 @@
 #pragma once
-// What the instrument engine and its voices need of the plug-in object that owns them. The pool
-// and the voices belong to the plug-in, so voice assignment is the plug-in's; so are the
-// settings the engine reads or writes (they live in the settings layer), the reports of MIDI
-// messages that concern the plug-in (program and bank requests, controller learning, system
-// reset), the random generator of the instance and the clock.
+// What the instrument engine and its voices need of the plug-in object that owns them. Their own
+// parts (the pool, the voices, the instruments) they are handed once while the graph is wired
+// and never ask for. Voice assignment is the plug-in's, because its rules read the settings
+// layer ("InsChIdx", note and velocity ranges, "Mute", "NotesOn"); so are the settings the engine
+// reads or writes, the reports of MIDI messages that concern the plug-in (program and bank
+// requests, controller learning, system reset), the random generator of the instance and the
+// clock.
 //
 // PluginBase implements this interface. Every operation runs on the audio thread, inside an
 // instrument's processBlock, unless its comment says otherwise. Instrument indices are clamped
@@ -41,9 +43,6 @@ class PluginServices : public EngineClock, public RandomSource {
 
   // noteOff with velocity 0 for every Held slot of the instrument, in ascending slot order.
   virtual void releaseHeldVoices(int32_t instrument) = 0;
-
-  // A negative index gives instrument 0; null when there is no instrument at that index.
-  virtual InstrumentEngine* instrument(int32_t index) = 0;
 
   // --- MIDI reports -------------------------------------------------------------------------
 

@@ -54,6 +54,9 @@ class VoiceBase : public ModuleHost {
   // a size is given without both areas.
   virtual void setContext(PluginServices* plugin, SynGloIns* synGlo, float* snapshot,
                           float* working, int32_t bytes);
+  // The instruments the voice may play for (instruments[i] is instrument i), handed over once
+  // while the graph is wired; an index outside them is clamped to them.
+  void setInstruments(InstrumentEngine* const* instruments, int32_t count);
   // Renders n (1..512) samples; true when the voice has finished and its slot can be freed.
   // The output pointers are the instrument's; a voice may reach the output through its buses.
   virtual bool render(float* outL, float* outR, int32_t samples);
@@ -96,6 +99,11 @@ class VoiceBase : public ModuleHost {
   float* working_ = nullptr;
   int32_t destinationBytes_ = 0;
 
+  // Null without instruments.
+  InstrumentEngine* instrumentFor(int32_t index) const;
+
+  InstrumentEngine* const* instruments_ = nullptr;
+  int32_t instrumentCount_ = 0;
   InstrumentEngine* instrument_ = nullptr;
   int32_t instrumentIndex_ = -1;
   NoteEvent event_;

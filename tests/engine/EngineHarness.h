@@ -206,9 +206,6 @@ class EngineHarness : public PluginServices {
         noteOff(instrument, NoteEvent{note, 0});
     }
   }
-  InstrumentEngine* instrument(int32_t index) override {
-    return index <= 0 ? &instrument_ : nullptr;
-  }
   void programChangeRequest(int32_t, int32_t program) override {
     programRequests.push_back(program);
   }
