@@ -18,6 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/EngineConstants.h"
@@ -118,7 +121,9 @@ class EngineHarness : public PluginServices {
   void renderBlock(int32_t frames, std::vector<float>& left, std::vector<float>& right) {
     left.assign(static_cast<size_t>(frames), 0.0f);
     right.assign(static_cast<size_t>(frames), 0.0f);
+    rendering_ = true;
     instrument_.processBlock(left.data(), right.data(), frames);
+    rendering_ = false;
     elapsedSamples_ += frames;
     now_ = static_cast<uint32_t>(static_cast<double>(elapsedSamples_) * 1000.0 / rate_) + epoch_;
   }
@@ -168,10 +173,12 @@ class EngineHarness : public PluginServices {
   // --- The plug-in's side of the boundary ---------------------------------------------------
 
   bool acceptsNote(int32_t, int32_t channel, int32_t note, int32_t velocity) override {
+    hostCall("acceptsNote");
     return (receiveChannel == 16 || receiveChannel == channel) && note >= noteLo &&
            note <= noteHi && velocity >= veloLo && velocity <= veloHi;
   }
   void noteOn(int32_t instrument, const NoteEvent& event) override {
+    hostCall("noteOn");
     calls.push_back({true, event.note, event.velocity, instrument_.renderPosition()});
     if (mute) return;
     bool stolen = false;
@@ -187,6 +194,7 @@ class EngineHarness : public PluginServices {
     instrument_.setLastNote(event.note);
   }
   void noteOff(int32_t instrument, const NoteEvent& event) override {
+    hostCall("noteOff");
     calls.push_back({false, event.note, event.velocity, instrument_.renderPosition()});
     const int32_t slot = pool_.release(instrument, event);
     if (slot < 0) return;
@@ -194,11 +202,13 @@ class EngineHarness : public PluginServices {
     synth_->voice(slot).noteOffModules(instrument, event);
   }
   void freeVoice(int32_t slot) override {
+    hostCall("freeVoice");
     pool_.free(slot);
     notesOn = instrument_.voicesInUse();
     ++voicesFreed;
   }
   void releaseHeldVoices(int32_t instrument) override {
+    hostCall("releaseHeldVoices");
     for (int32_t slot = 0; slot < kVoices; ++slot) {
       int32_t owner = -1;
       int32_t note = -1;
@@ -207,27 +217,55 @@ class EngineHarness : public PluginServices {
     }
   }
   void programChangeRequest(int32_t, int32_t program) override {
+    hostCall("programChangeRequest");
     programRequests.push_back(program);
   }
-  void bankSelectRequest(int32_t, int32_t bank) override { bankRequests.push_back(bank); }
+  void bankSelectRequest(int32_t, int32_t bank) override {
+    hostCall("bankSelectRequest");
+    bankRequests.push_back(bank);
+  }
   void controllerIntake(uint8_t, uint8_t number, uint8_t) override {
+    hostCall("controllerIntake");
     controllersSeen.push_back(number);
   }
   void systemMessage(uint8_t status, uint8_t, uint8_t) override {
+    hostCall("systemMessage");
     systemMessages.push_back(status);
   }
-  int32_t pitchBendAmount(int32_t) override { return pitchBendSemitones; }
+  int32_t pitchBendAmount(int32_t) override {
+    hostCall("pitchBendAmount");
+    return pitchBendSemitones;
+  }
   void setPitchBendAmount(int32_t, int32_t semitones) override {
+    hostCall("setPitchBendAmount");
     pitchBendSemitones = std::clamp(semitones, 0, 24);
   }
-  float velocityCurve() override { return velocityCurveWeight; }
-  float globalPitchOffset() override { return globalPitch; }
+  float velocityCurve() override {
+    hostCall("velocityCurve");
+    return velocityCurveWeight;
+  }
+  float globalPitchOffset() override {
+    hostCall("globalPitchOffset");
+    return globalPitch;
+  }
   int32_t random15() override {
+    hostCall("random15");
     randomState_ = randomState_ * 1103515245u + 12345u;
     return static_cast<int32_t>((randomState_ >> 16) & 0x7FFF);
   }
-  uint32_t milliseconds() override { return now_; }
-  void sleepMilliseconds(uint32_t milliseconds) override { advanceClock(milliseconds); }
+  uint32_t milliseconds() override {
+    hostCall("milliseconds");
+    return now_;
+  }
+  void sleepMilliseconds(uint32_t milliseconds) override {
+    hostCall("sleepMilliseconds");
+    advanceClock(milliseconds);
+  }
+
+  // The host interface during rendering: while `expectedDuringRender` is set, every call of it
+  // made inside renderBlock that is not in the set is recorded in `unexpectedCalls`.
+  std::optional<std::set<std::string>> expectedDuringRender;
+  std::vector<std::string> unexpectedCalls;
 
   // Settings and records of the plug-in's side.
   int32_t receiveChannel = 16;
@@ -243,6 +281,12 @@ class EngineHarness : public PluginServices {
   std::vector<int32_t> programRequests, bankRequests, controllersSeen, systemMessages;
 
  private:
+  void hostCall(const char* name) {
+    if (rendering_ && expectedDuringRender && !expectedDuringRender->count(name))
+      unexpectedCalls.emplace_back(name);
+  }
+
+  bool rendering_ = false;
   float rate_ = 44100.0f;
   EqualTemperament tuning_;
   VoicePool pool_;
