@@ -331,8 +331,19 @@ TEST(LfoRandom, TheTableComesFromTheGeneratorItIsGiven) {
 }
 
 TEST(LfoRandom, NoiseAndSampleAndHoldChangeEightTimesPerPeriodWithinRange) {
+  // A generator of its own: the LFO's built-in sequence depends on how many LFOs the process
+  // made before, which would make the table depend on the order the tests run in.
+  struct Sequence : RandomSource {
+    int32_t random15() override {
+      state = state * 214013u + 2531011u;
+      return static_cast<int32_t>(state >> 16 & 0x7FFF);
+    }
+    uint32_t state = 1;
+  };
   for (int32_t waveform : {Lfo::kNoise, Lfo::kSampleHold}) {
     SourceRig<Lfo> rig;
+    Sequence sequence;
+    rig.module.setRandomSource(&sequence);
     shape(rig, waveform, 50, 100);
     rig.noteOn();
     // An eighth of 5512.5 steps, in whole steps.
