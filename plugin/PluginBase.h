@@ -1,8 +1,12 @@
 #pragma once
 // The framework plug-in object: everything that faces the host, written for any number of
-// instruments, voices, programs and host parameters (the construction parameters). It owns the
-// settings modules, the module registry and message queues, the host parameter table, chunk
-// buffers and preset lists, and drives the audio cycle. The product class derives from it.
+// instruments, voices, programs and host parameters (the construction parameters). It carries
+// the design's operation names and forwards their state and work to owned collaborators, each in
+// its own files: the audio cycle's gate (AudioCycleGate), the host parameter table
+// (HostParameterStore), the program store (ProgramStore: chunk buffers, bank area, preset lists
+// and paths, the restore guard), the message hub (MessageHub: the two rings and the idle worker)
+// and voice assignment (VoiceAssignment). It also owns the settings modules and the module
+// registry. The product class derives from it.
 //
 // Threads. The host's audio thread calls process / processReplacing (and the MIDI intake); the
 // user-interface thread calls everything else. They meet through the audio cycle's gate
