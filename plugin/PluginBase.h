@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "engine/EngineConstants.h"
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/InstrumentEngine.h"
-#include "engine/voice/PluginServices.h"
 #include "engine/voice/VoiceBase.h"
 #include "engine/voice/VoicePool.h"
 #include "modules/ModuleBase.h"
@@ -77,7 +77,7 @@ struct PluginSetup {
 
 class PluginBase : public AudioEffectX,
                    public ModuleFileHost,
-                   public PluginServices,
+                   public EngineHost,
                    private ModuleFiles::Owner {
  public:
   static constexpr int32_t kMaxHostParamTableSize = HostParameterStore::kMaxSize;
@@ -315,7 +315,7 @@ class PluginBase : public AudioEffectX,
   // the audio thread.
   void resetSound();
 
-  // ---- Services to the engine (audio thread unless noted; see PluginServices) ----
+  // ---- Services to the engine (audio thread unless noted; see EngineHost) ----
   bool acceptsNote(int32_t instrument, int32_t channel, int32_t note, int32_t velocity) override;
   void noteOn(int32_t instrument, const NoteEvent& event) override;
   void noteOff(int32_t instrument, const NoteEvent& event) override;

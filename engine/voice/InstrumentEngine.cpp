@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/modulators/LfoPhaseSync.h"
-#include "engine/voice/PluginServices.h"
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/VoiceBase.h"
 
 namespace {
@@ -27,7 +27,7 @@ InstrumentEngine::InstrumentEngine(int32_t outputChannels)
   for (float& entry : controllerSteps_[kExpression]) entry = 1.0f;
 }
 
-void InstrumentEngine::init(PluginServices* plugin, int32_t instrumentIndex, int32_t maxVoices) {
+void InstrumentEngine::init(EngineHost* plugin, int32_t instrumentIndex, int32_t maxVoices) {
   plugin_ = plugin;
   instrument_ = std::max(instrumentIndex, 0);
   maxVoices_ = std::clamp(maxVoices, 1, kMaxVoicesLimit);

@@ -26,7 +26,7 @@
 #include "engine/voice/SustainPedal.h"
 #include "engine/voice/VoicePool.h"
 
-class PluginServices;
+class EngineHost;
 class VoiceBase;
 
 class InstrumentEngine : public ModuleHost {
@@ -63,7 +63,7 @@ class InstrumentEngine : public ModuleHost {
   explicit InstrumentEngine(int32_t outputChannels = 2);
 
   // User-interface thread, while the plug-in opens. maxVoices is clamped to 1..24.
-  virtual void init(PluginServices* plugin, int32_t instrumentIndex, int32_t maxVoices);
+  virtual void init(EngineHost* plugin, int32_t instrumentIndex, int32_t maxVoices);
   // The pool the instrument's voices are assigned from and the voice of each of its slots
   // (voices[0 .. pool.voiceCount() - 1]; a null slot's voice counts as finished), handed over
   // once while the plug-in opens: rendering walks them without asking the plug-in. Both outlive
@@ -142,7 +142,7 @@ class InstrumentEngine : public ModuleHost {
   // before each voice renders. Any may be null.
   void setBuses(float* instrumentBus, float* oscillatorBus, float* distortionBus);
 
-  PluginServices* plugin() const { return plugin_; }
+  EngineHost* plugin() const { return plugin_; }
   int32_t instrumentIndex() const { return instrument_; }
   int32_t maxVoices() const { return maxVoices_; }
   bool isMono() const { return mono_; }
@@ -195,7 +195,7 @@ class InstrumentEngine : public ModuleHost {
   // The fall from the voices' last sum after a block (smoothVoiceLoss), added to the chunk's.
   void applyLossRamp(int32_t samples);
 
-  PluginServices* plugin_ = nullptr;
+  EngineHost* plugin_ = nullptr;
   VoicePool* pool_ = nullptr;
   VoiceBase* const* voices_ = nullptr;
   int32_t instrument_ = 0;

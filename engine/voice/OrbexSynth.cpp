@@ -1,6 +1,6 @@
 #include "engine/voice/OrbexSynth.h"
 
-void OrbexSynth::wire(PluginServices* host, float* const* streams) {
+void OrbexSynth::wire(EngineHost* host, float* const* streams) {
   float* const oscillators = buses_[kOscillatorBus];
   float* const distortion = buses_[kDistortionBus];
   float* const filter = buses_[kFilterBus];

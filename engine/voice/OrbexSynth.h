@@ -21,7 +21,7 @@
 #include "engine/voice/OrbexVoice.h"
 #include "engine/voice/SynGloIns.h"
 
-class PluginServices;
+class EngineHost;
 
 class OrbexSynth {
  public:
@@ -51,7 +51,7 @@ class OrbexSynth {
   // Voices onto the host, the synth-global module, the wave sources and the parameter streams
   // (OrbexVoice::kStreamCount of kStreamEntries floats); the buses as drawn above; the
   // instrument (index 0) onto the host and its buses.
-  void wire(PluginServices* host, float* const* streams);
+  void wire(EngineHost* host, float* const* streams);
 
   ModuleBase& voiceModule(int32_t voice, VoiceModule kind);
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/InstrumentEngine.h"
 #include "engine/voice/ModulationMatrix.h"
-#include "engine/voice/PluginServices.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ OrbexVoice::OrbexVoice() {
   }
 }
 
-void OrbexVoice::init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wave1,
-                      WaveSource* wave2, float* const* streams) {
+void OrbexVoice::init(EngineHost* plugin, SynGloIns* synGlo, WaveSource* wave1, WaveSource* wave2,
+                      float* const* streams) {
   if (!streams) return;
   for (int32_t s = 0; s < kStreamCount; ++s) {
     if (!streams[s]) return;

@@ -84,7 +84,7 @@ class OrbexVoice : public VoiceBase {
 
   // User-interface thread, once after construction: the plug-in, the synth-global module, the
   // two wave sources (oscillator 1 and 2) and the eleven streams.
-  void init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wave1, WaveSource* wave2,
+  void init(EngineHost* plugin, SynGloIns* synGlo, WaveSource* wave1, WaveSource* wave2,
             float* const* streams);
 
   void noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) override;

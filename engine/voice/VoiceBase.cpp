@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/InstrumentEngine.h"
 #include "engine/voice/ModulationMatrix.h"
-#include "engine/voice/PluginServices.h"
 #include "engine/voice/SynGloIns.h"
 
 namespace {
@@ -19,8 +19,8 @@ VoiceBase::VoiceBase() {
   std::fill(std::begin(destinations_), std::end(destinations_), &spareDestination_);
 }
 
-void VoiceBase::setContext(PluginServices* plugin, SynGloIns* synGlo, float* snapshot,
-                           float* working, int32_t bytes) {
+void VoiceBase::setContext(EngineHost* plugin, SynGloIns* synGlo, float* snapshot, float* working,
+                           int32_t bytes) {
   if (!plugin || !synGlo) return;
   if (bytes > 0 && (!snapshot || !working)) return;
   plugin_ = plugin;

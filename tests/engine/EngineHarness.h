@@ -3,7 +3,7 @@
 // and the chorus's LFOs) and its 24 OrbexVoices, the synth-global module and two wavetable
 // oscillators (the OrbexSynth the plug-in makes), at a chosen sample rate. Parameters start at
 // their table defaults. It plays the plug-in's part of the engine boundary
-// (PluginServices): voice assignment as the plug-in object does it, settings as plain fields,
+// (EngineHost): voice assignment as the plug-in object does it, settings as plain fields,
 // a manual millisecond clock and a seeded rand()-like generator. It also records what the
 // engine reports (note calls with their render position, program and bank requests, ...).
 //
@@ -25,10 +25,10 @@
 
 #include "engine/EngineConstants.h"
 #include "engine/oscillators/WavetableOscillator.h"
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/OrbexInstrument.h"
 #include "engine/voice/OrbexSynth.h"
 #include "engine/voice/OrbexVoice.h"
-#include "engine/voice/PluginServices.h"
 #include "engine/voice/SynGloIns.h"
 #include "engine/voice/VoicePool.h"
 #include "modules/TuningSource.h"
@@ -41,7 +41,7 @@ class EqualTemperament : public TuningSource {
   int32_t notesPerOctave() const override { return 12; }
 };
 
-class EngineHarness : public PluginServices {
+class EngineHarness : public EngineHost {
  public:
   static constexpr int32_t kVoices = OrbexInstrument::kVoices;
 

@@ -1,11 +1,11 @@
 #pragma once
-// What the instrument engine and its voices need of the plug-in object that owns them. Their own
-// parts (the pool, the voices, the instruments) they are handed once while the graph is wired
-// and never ask for. Voice assignment is the plug-in's, because its rules read the settings
-// layer ("InsChIdx", note and velocity ranges, "Mute", "NotesOn"); so are the settings the engine
-// reads or writes, the reports of MIDI messages that concern the plug-in (program and bank
-// requests, controller learning, system reset), the random generator of the instance and the
-// clock.
+// The engine's view of its host: what the instrument engine and its voices need of the plug-in
+// object that owns them. Their own parts (the pool, the voices, the instruments) they are
+// handed once while the graph is wired and never ask for. Voice assignment is the plug-in's,
+// because its rules read the settings layer ("InsChIdx", note and velocity ranges, "Mute",
+// "NotesOn"); so are the settings the engine reads or writes, the reports of MIDI messages that
+// concern the plug-in (program and bank requests, controller learning, system reset), the
+// random generator of the instance and the clock.
 //
 // PluginBase implements this interface. Every operation runs on the audio thread, inside an
 // instrument's processBlock, unless its comment says otherwise. Instrument indices are clamped
@@ -19,7 +19,7 @@
 
 class InstrumentEngine;
 
-class PluginServices : public EngineClock, public RandomSource {
+class EngineHost : public EngineClock, public RandomSource {
  public:
   // --- Voice assignment ---------------------------------------------------------------------
 
