@@ -12,6 +12,7 @@
 
 #include "platform/MessageDialog.h"
 #include "platform/TempFolder.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "plugin/OrbexPlugin.h"
 #include "vst/AEffectX.h"
 
@@ -83,9 +84,8 @@ class KnownState {
 
   void restore() {
     if (holdsKnown_) {
-      plugin_.blockAudio(0);
+      AudioBlockFreeingVoices block(plugin_, 0);
       plugin_.instrumentSettings().setValue(0, InstrumentSettings::kNotesOn, 0);
-      plugin_.unblockAudio();
       return;
     }
     const VstInt32 size = static_cast<VstInt32>(known_.size());

@@ -34,8 +34,8 @@ void PluginBase::applyControllerAssignment(int32_t channel, uint8_t controller, 
   const bool deferred = isSettingsModule(p.module);
   // A settings entry still waiting for the idle side steps on from its waiting position.
   ParamDesc current(descriptor);
-  if (deferred && deferredControllerPending_[entry].load())
-    current.setNormalized(deferredControllerValues_[entry].load());
+  float waiting = 0.0f;
+  if (deferred && hostParameters_.waitingPosition(entry, waiting)) current.setNormalized(waiting);
 
   float position = 0.0f;
   switch (assignment.kind) {
@@ -65,18 +65,16 @@ void PluginBase::applyControllerAssignment(int32_t channel, uint8_t controller, 
     writeModuleParameter(entry, p.module, p.instrument, p.parameter, position, false);
     return;
   }
-  deferredControllerValues_[entry].store(position);
-  if (deferredControllerPending_[entry].exchange(true)) return;  // its message is on the way
-  if (!postIdle(static_cast<uint8_t>(kApplyControllerCommand), static_cast<uint8_t>(p.instrument),
-                static_cast<int16_t>(entry)))
-    deferredControllerPending_[entry].store(false);  // a full queue loses it, as MIDI requests
+  if (!hostParameters_.deferPosition(entry, position)) return;  // its message is on the way
+  if (!postIdle(PluginMessage::make(kApplyControllerCommand, p.instrument, entry)))
+    hostParameters_.cancelDeferred(entry);  // a full queue loses it, as MIDI requests
 }
 
 // Idle side (command kApplyControllerCommand): the latest position the intake left.
 void PluginBase::applyDeferredController(int32_t instrument, int32_t entry) {
-  if (entry < 0 || entry >= setup_.hostParamTableSize) return;
-  if (!deferredControllerPending_[entry].exchange(false)) return;
-  const float position = deferredControllerValues_[entry].load();
+  if (!hostParameters_.entry(entry)) return;
+  float position = 0.0f;
+  if (!hostParameters_.takeDeferred(entry, position)) return;
   const ResolvedParameter p = resolveHostParameter(entry);
   if (p.module)
     setModuleParameter(entry, p.module, clampInstrument(instrument), p.parameter, position);

@@ -1,19 +1,18 @@
 // MIDI intake: the host's events of a block into the instruments' event queues, the messages
 // the engine reports back while it interprets them, and notes from the keyboard parameter.
 #include "plugin/PluginBase.h"
+#include "plugin/ReceiveChannel.h"
 
 namespace {
-constexpr int32_t kAllChannels = 16;
 constexpr uint8_t kSystemStatus = 0xF0;
 constexpr uint8_t kSystemReset = 0xFF;
 }  // namespace
 
 VstInt32 PluginBase::processEvents(VstEvents* events) {
-  audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  if (!events || events->numEvents <= 0 || blocked_.load()) return 1;
-  inCycle_.store(true);
+  gate_.markAudioThread();
+  if (!events || events->numEvents <= 0 || gate_.isBlocked()) return 1;
   // As in the render cycle: a block set meanwhile is seen after the flag is up.
-  if (!blocked_.load()) {
+  if (gate_.enter()) {
     for (VstInt32 e = 0; e < events->numEvents; ++e) {
       const VstEvent* event = events->events[e];
       if (!event || event->type != kVstMidiType) continue;
@@ -21,8 +20,8 @@ VstInt32 PluginBase::processEvents(VstEvents* events) {
       routeEvent(midi->deltaFrames, static_cast<uint8_t>(midi->midiData[0]),
                  static_cast<uint8_t>(midi->midiData[1]), static_cast<uint8_t>(midi->midiData[2]));
     }
+    gate_.leave();
   }
-  inCycle_.store(false);
   return 1;
 }
 
@@ -42,17 +41,15 @@ bool PluginBase::listensOn(int32_t channel, int32_t instrument) {
   channel = channel < 0 ? 0 : channel > 15 ? 15 : channel;
   const int32_t receives =
       instrumentSettings_.value(clampInstrument(instrument), InstrumentSettings::kInsChIdx);
-  return receives == channel || receives == kAllChannels;
+  return ReceiveChannel::takes(receives, channel);
 }
 
 void PluginBase::programChangeRequest(int32_t instrument, int32_t program) {
-  postIdle(PluginMessage::kSelectProgram, static_cast<uint8_t>(clampInstrument(instrument)),
-           static_cast<int16_t>(program & 0x7F));
+  postIdle(PluginMessage::selectProgram(clampInstrument(instrument), program & 0x7F));
 }
 
 void PluginBase::bankSelectRequest(int32_t instrument, int32_t bank) {
-  postIdle(PluginMessage::kSelectBank, static_cast<uint8_t>(clampInstrument(instrument)),
-           static_cast<int16_t>(bank & 0x7F));
+  postIdle(PluginMessage::selectBank(clampInstrument(instrument), bank & 0x7F));
 }
 
 void PluginBase::controllerIntake(uint8_t status, uint8_t data1, uint8_t data2) {
@@ -67,21 +64,17 @@ void PluginBase::systemMessage(uint8_t status, uint8_t /*data1*/, uint8_t /*data
   // empty under it: the reset runs first thing in the next cycle instead. Keyboard notes still
   // waiting are dropped now, as the reset would drop them (this is audioQueue's reader thread).
   if (status != kSystemReset) return;
-  audioQueue_.purge(PluginMessage::kEditorNote);
-  postAudio(PluginMessage::kResetSound, 0, 0);
+  audioQueue().purge(PluginMessage::kEditorNote);
+  postAudio(PluginMessage::make(PluginMessage::kResetSound));
 }
 
 void PluginBase::playEditorNote(int32_t instrument, const NoteEvent& event) {
   const int32_t i = clampInstrument(instrument);
   int32_t velocity = event.velocity;
   if (sysGlo_.value(0, SysGlo::kPadVelocity) == 0) velocity = velocity > 0 ? 127 : 0;
-  int32_t channel = instrumentSettings_.value(i, InstrumentSettings::kInsChIdx);
-  if (channel == kAllChannels) channel = 0;
-  PluginMessage message;
-  message.code = PluginMessage::kEditorNote;
-  message.a = static_cast<uint8_t>(i);
-  message.extra = PluginMessage::packMidi(
-      static_cast<uint8_t>((velocity != 0 ? 0x90 : 0x80) + (channel & 0x0F)),
-      static_cast<uint8_t>(event.note & 0x7F), static_cast<uint8_t>(velocity & 0x7F));
-  audioQueue_.push(message);
+  const int32_t channel =
+      ReceiveChannel::sendingChannel(instrumentSettings_.value(i, InstrumentSettings::kInsChIdx));
+  postAudio(PluginMessage::editorNote(
+      i, static_cast<uint8_t>((velocity != 0 ? 0x90 : 0x80) + (channel & 0x0F)),
+      static_cast<uint8_t>(event.note & 0x7F), static_cast<uint8_t>(velocity & 0x7F)));
 }

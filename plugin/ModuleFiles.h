@@ -23,7 +23,7 @@
 //
 // Wiring into the plug-in (PluginBase stays the ModuleFileHost the modules know):
 //   1. Derive PluginBase (privately is enough) from ModuleFiles::Owner and implement it:
-//        holdAudioForLoad(i)         -> blockAudio(i)            (the load lock; calls nest)
+//        holdAudioForLoad(i)         -> blockAudioFreeingVoices(i) (the load lock; calls nest)
 //        releaseAudioAfterLoad()     -> unblockAudio()
 //        moduleValuesChanged(i)      -> re-publish the host parameter values, then
 //                                       refreshInstrument(i)

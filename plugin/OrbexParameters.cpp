@@ -19,12 +19,12 @@ constexpr int32_t kFilterTypeOfItem[] = {VoiceFilter::kLp12, VoiceFilter::kLp24,
 }  // namespace
 
 void OrbexPlugin::installHostParameterTable() {
-  OrbexVoice& first = voices_[0];
+  OrbexVoice& first = synth_.voice(0);
   using Table = HostParameterTable;
   ModuleBase* modules[Table::kModuleCount] = {};
-  modules[Table::kWavetable1] = &wavetable1_;
-  modules[Table::kWavetable2] = &wavetable2_;
-  modules[Table::kSynthGlobal] = &synGlo_;
+  modules[Table::kWavetable1] = &synth_.wavetable(0);
+  modules[Table::kWavetable2] = &synth_.wavetable(1);
+  modules[Table::kSynthGlobal] = &synth_.synGlo();
   modules[Table::kFilter] = &first.filter();
   modules[Table::kAmpEnvelope] = &first.ampEnvelope();
   modules[Table::kFilterEnvelope] = &first.filterEnvelope();
@@ -32,7 +32,7 @@ void OrbexPlugin::installHostParameterTable() {
   modules[Table::kLfo2] = &first.lfo(1);
   modules[Table::kLfo3] = &first.lfo(2);
   modules[Table::kGlide] = &first.glide();
-  modules[Table::kChorus] = &instrument_.chorus();
+  modules[Table::kChorus] = &synth_.instrument().chorus();
   modules[Table::kDistortion] = &first.distortion();
   modules[Table::kPitch1] = &first.oscillator(0);
   modules[Table::kPitch2] = &first.oscillator(1);
@@ -50,11 +50,11 @@ void OrbexPlugin::installHostParameterTable() {
 }
 
 void OrbexPlugin::updateSharedLfo(int32_t k, bool resetPhase) {
-  const Lfo& lfo = voices_[0].lfo(k);
-  const bool mono = synGlo_.value(0, SynGloIns::kLfo0Mono + k) != 0;
-  if (resetPhase) instrument_.setSharedLfoPhase(k, 0.0);
-  instrument_.setSharedLfo(k, mono ? lfo.phaseIncrement(0) * kSamplesPerControlStepInverse : 0.0,
-                           lfo.isTempoSynced(0));
+  const Lfo& lfo = synth_.voice(0).lfo(k);
+  const bool mono = synth_.synGlo().value(0, SynGloIns::kLfo0Mono + k) != 0;
+  if (resetPhase) synth_.instrument().setSharedLfoPhase(k, 0.0);
+  synth_.instrument().setSharedLfo(
+      k, mono ? lfo.phaseIncrement(0) * kSamplesPerControlStepInverse : 0.0, lfo.isTempoSynced(0));
 }
 
 void OrbexPlugin::parameterChanged(int32_t instrument, ModuleBase* module, int32_t parameter) {
@@ -65,29 +65,29 @@ void OrbexPlugin::parameterChanged(int32_t instrument, ModuleBase* module, int32
 
   for (int32_t k = 0; k < kMonoLfoCount; ++k) {
     // A mono switch restarts the shared phase; a new rate of the LFO keeps it.
-    if (all || (module == &synGlo_ && parameter == SynGloIns::kLfo0Mono + k))
+    if (all || (module == &synth_.synGlo() && parameter == SynGloIns::kLfo0Mono + k))
       updateSharedLfo(k, true);
-    else if (module == &voices_[0].lfo(k) &&
+    else if (module == &synth_.voice(0).lfo(k) &&
              (parameter == Lfo::kFrequency || parameter == Lfo::kNoteValue))
       updateSharedLfo(k, false);
   }
-  if (!all && module != &synGlo_) return;
+  if (!all && module != &synth_.synGlo()) return;
 
   if (all || parameter == SynGloIns::kFilterType) {
-    const int32_t item = synGlo_.value(instrument, SynGloIns::kFilterType);
+    const int32_t item = synth_.synGlo().value(instrument, SynGloIns::kFilterType);
     if (item >= 0 && item < static_cast<int32_t>(std::size(kFilterTypeOfItem))) {
       // Every voice's filter shares voice 0's table: one write serves all of them.
-      VoiceFilter& filter = voices_[0].filter();
+      VoiceFilter& filter = synth_.voice(0).filter();
       filter.setValue(instrument, VoiceFilter::kType, kFilterTypeOfItem[item]);
       for (int32_t v = 1; v < kVoiceCount; ++v)
-        if (voices_[v].filter().isPlaying() &&
-            voices_[v].filter().currentInstrument() == instrument)
-          voices_[v].filter().parameterChanged(VoiceFilter::kType);
+        if (synth_.voice(v).filter().isPlaying() &&
+            synth_.voice(v).filter().currentInstrument() == instrument)
+          synth_.voice(v).filter().parameterChanged(VoiceFilter::kType);
     }
   }
   if (all || parameter == SynGloIns::kVoices)
-    instrument_.setPolyphony(SynGloIns::polyphonyFor(synGlo_.value(instrument, SynGloIns::kVoices),
-                                                     instrument_.maxVoices()));
+    synth_.instrument().setPolyphony(SynGloIns::polyphonyFor(
+        synth_.synGlo().value(instrument, SynGloIns::kVoices), synth_.instrument().maxVoices()));
 }
 
 bool OrbexPlugin::command(int32_t code, int32_t instrument, int32_t value, void* data) {

@@ -13,13 +13,13 @@
 using platform::Clock;
 
 void PluginBase::processReplacing(float** /*inputs*/, float** outputs, VstInt32 frames) {
-  audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  gate_.markAudioThread();
   clearOutputs(outputs, frames);
   renderCycle(outputs, frames);
 }
 
 void PluginBase::process(float** /*inputs*/, float** outputs, VstInt32 frames) {
-  audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  gate_.markAudioThread();
   renderCycle(outputs, frames);
 }
 
@@ -42,8 +42,8 @@ void PluginBase::updateReady() {
   bool instrumentsPresent = instruments_ != nullptr;
   for (int32_t i = 0; instrumentsPresent && i < setup_.instrumentCount; ++i)
     instrumentsPresent = instruments_[i] != nullptr;
-  ready_.store(setupValid_ && !blocked_.load() && sampleRateValid_.load() &&
-               outputsConfigured_.load() && instrumentsPresent);
+  gate_.setReady(setupValid_ && !gate_.isBlocked() && sampleRateValid_.load() &&
+                 outputsConfigured_.load() && instrumentsPresent);
 }
 
 void PluginBase::configureOutputs() {
@@ -68,12 +68,13 @@ void PluginBase::configureOutputs() {
   globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
   globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
   setOutputCounts(stereo, mono);
-  postIdle(PluginMessage::kParameterChanged, 0, GlobalSettings::kStereoOuts, &globalSettings_);
+  postIdle(PluginMessage::parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts));
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instrumentSettings_.value(i, InstrumentSettings::kOutput) >= stereo + mono)
       instrumentSettings_.setValue(i, InstrumentSettings::kOutput, 0);
   refreshEditor();
-  updateDisplay();
+  // The host's answer to updateDisplay may take its time: the idle side asks it.
+  postIdle(PluginMessage::make(PluginMessage::kUpdateDisplay));
   outputsConfigured_.store(true);
 }
 
@@ -104,22 +105,16 @@ bool PluginBase::songPosition(int32_t& samplesPerBar, int32_t& position) {
 
 void PluginBase::renderCycle(float** outputs, VstInt32 frames) {
   if (!opened_.load() || !outputs || frames <= 0) return;
-  if (!ready_.load()) {
+  if (!gate_.isReady()) {
     if (!outputsConfigured_.load()) configureOutputs();
     updateReady();
-    if (!ready_.load()) return;
+    if (!gate_.isReady()) return;
   }
-  inCycle_.store(true);
-  // A block set between the readiness check and the line above is seen here: the blocking side
-  // sets `blocked` before it looks at `inCycle`, so one of the two always sees the other.
-  if (blocked_.load()) {
-    inCycle_.store(false);
-    return;
-  }
+  // A block set after the readiness check is seen here (AudioCycleGate).
+  if (!gate_.enter()) return;
 
   readHostTime();
-  PluginMessage message;
-  while (audioQueue_.pop(message)) handleAudioMessage(message);
+  messages_.drainAudio([this](const PluginMessage& message) { handleAudioMessage(message); });
 
   const int32_t stereo = stereoOutputs_.load(std::memory_order_relaxed);
   const int32_t outputCount = cEffect.numOutputs;
@@ -141,7 +136,7 @@ void PluginBase::renderCycle(float** outputs, VstInt32 frames) {
       hostSuppliesIdle_.load() && now - lastIdleTime_.load() <= kHostIdleQuietMilliseconds;
   if (!hostIdleRecent && now - lastSelfIdleTime_.load() > kSelfIdleIntervalMilliseconds) {
     lastSelfIdleTime_.store(now);
-    idleWorker_.request();
+    messages_.requestIdle();
   }
-  inCycle_.store(false);
+  gate_.leave();
 }

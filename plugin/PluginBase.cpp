@@ -38,7 +38,7 @@ PluginBase::PluginBase(const PluginSetup& setup)
       globalSettings_(setup.outputSelectorCount),
       instrumentSettings_(setup.programCount, setup.outputSelectorCount),
       controllerAssignment_(this, setup.settingsName),
-      voicePool_(setup.voiceCount > 0 ? setup.voiceCount : 0),
+      voiceAssignment_(setup.voiceCount, instrumentSettings_),
       moduleFiles_(*this, setup.productName) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
@@ -59,7 +59,7 @@ PluginBase::PluginBase(const PluginSetup& setup)
   setup_.version = versionText_.c_str();
   setup_.settingsName = settingsName_.c_str();
   setup_.identifierList = identifierList_.c_str();
-  presetPaths_.assign(static_cast<size_t>(setup.instrumentCount), std::string());
+  programs_.presetPaths().assign(static_cast<size_t>(setup.instrumentCount), std::string());
   registry_.setInstrumentCount(setup.instrumentCount);
 
   if (setup.host) {
@@ -77,36 +77,32 @@ PluginBase::PluginBase(const PluginSetup& setup)
 }
 
 PluginBase::~PluginBase() {
-  idleWorker_.stop();
+  messages_.stopWorker();
   // The editor goes while the object is whole: its destructor withdraws from it.
   setEditor(nullptr);
-  discardQueuedMessages(audioQueue_);
-  discardQueuedMessages(idleQueue_);
+  messages_.discardAll();
 }
 
 // ---- Opening and closing ----
 
 bool PluginBase::allocateOpenArrays() {
-  const int32_t tableSize = setup_.hostParamTableSize;
-  hostParams_.reset(new (std::nothrow) HostParamEntry[tableSize]());
-  hostParamLinks_.reset(new (std::nothrow) HostParamLinks[tableSize]());
-  if (!hostParams_ || !hostParamLinks_) return false;
-  chunkBuffers_.reset(new (std::nothrow) ChunkBuffer[setup_.chunkBufferCount]());
-  voices_.reset(new (std::nothrow) VoiceBase*[setup_.voiceCount]());
+  if (!hostParameters_.make(setup_.hostParamTableSize)) return false;
+  programs_.makeChunkBuffers(setup_.chunkBufferCount);
+  voiceAssignment_.makeVoiceTable();
   instruments_.reset(new (std::nothrow) InstrumentEngine*[setup_.instrumentCount]());
   return isOpenComplete();
 }
 
 void PluginBase::freeOpenArrays() {
-  hostParams_.reset();
-  hostParamLinks_.reset();
-  chunkBuffers_.reset();
-  voices_.reset();
+  hostParameters_.drop();
+  programs_.dropChunkBuffers();
+  voiceAssignment_.dropVoiceTable();
   instruments_.reset();
 }
 
 bool PluginBase::isOpenComplete() const {
-  return hostParams_ && hostParamLinks_ && chunkBuffers_ && voices_ && instruments_;
+  return hostParameters_.made() && programs_.hasChunkBuffers() &&
+         voiceAssignment_.hasVoiceTable() && instruments_;
 }
 
 void PluginBase::open() {
@@ -133,7 +129,10 @@ void PluginBase::open() {
     needIdle();
   }
   initSharedBuffers();
-  startIdleWorker();
+  messages_.startWorker([this] {
+    std::unique_lock<std::recursive_mutex> side(interfaceSide_, std::try_to_lock);
+    if (side.owns_lock()) idle();
+  });
   setOpened(isOpenComplete());
   loadingCounter_ = 0;
 }
@@ -143,10 +142,8 @@ void PluginBase::close() {
   if (!opened_.load()) return;
   // The host has stopped calling the audio cycle by now; hold it off anyway while the arrays
   // it reads go away.
-  blocked_.store(true);
-  ready_.store(false);
-  waitForCycleEnd();
-  idleWorker_.stop();
+  gate_.holdOff();
+  messages_.stopWorker();
 
   stereoOutputs_.store(globalSettings_.value(0, GlobalSettings::kStereoOuts));
   monoOutputs_.store(globalSettings_.value(0, GlobalSettings::kMonoOuts));
@@ -155,7 +152,7 @@ void PluginBase::close() {
   registry_.clear();
   freeOpenArrays();
   setOpened(false);
-  blocked_.store(false);
+  gate_.reopen();
 }
 
 void PluginBase::suspend() {
@@ -163,7 +160,7 @@ void PluginBase::suspend() {
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instruments_[i]) instruments_[i]->suspend();
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
-    if (voices_[v]) voices_[v]->suspend();
+    if (VoiceBase* voice = voiceAssignment_.voice(v)) voice->suspend();
   if (loadingCounter_ == 0) wantEvents(1);
 }
 
@@ -188,19 +185,17 @@ void PluginBase::resume() {
     if (!controllerAssignment_.isLoaded()) controllerAssignment_.loadFromRegistry();
   }
 
-  blocked_.store(true);
-  ready_.store(false);
-  waitForCycleEnd();
+  gate_.holdOff();
 
   resetSound();
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
-    if (voices_[v]) voices_[v]->resume();
+    if (VoiceBase* voice = voiceAssignment_.voice(v)) voice->resume();
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
     instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
     if (instruments_[i]) instruments_[i]->resume();
   }
 
-  blocked_.store(false);
+  gate_.reopen();
   updateReady();
   if (!presetsScanned_.load()) scanPresets();
   wantEvents(1);
@@ -215,7 +210,7 @@ void PluginBase::setSampleRate(float rate) {
   updateReady();
 
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
-    if (voices_[v]) voices_[v]->setSampleRate(rate);
+    if (VoiceBase* voice = voiceAssignment_.voice(v)) voice->setSampleRate(rate);
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instruments_[i]) instruments_[i]->setSampleRate(rate);
   registry_.forEachInstance([rate](ModuleBase& module) { module.setSampleRate(rate); });
@@ -256,7 +251,7 @@ void PluginBase::loadPresetPaths() {
     std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
                   static_cast<long>(i));
     if (registryStore_.readString(name, path, sizeof path))
-      presetPaths_[static_cast<size_t>(i)] = path;
+      programs_.presetPaths()[static_cast<size_t>(i)] = path;
   }
 }
 
@@ -267,7 +262,7 @@ void PluginBase::storeSettings() {
   std::snprintf(name, sizeof name, "%sMonoOuts", productName_.c_str());
   registryStore_.writeNumber(name, monoOutputs_.load());
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
-    const std::string& path = presetPaths_[static_cast<size_t>(i)];
+    const std::string& path = programs_.presetPaths()[static_cast<size_t>(i)];
     if (path.empty()) continue;
     std::snprintf(name, sizeof name, "%sLoadPresetPath%ld", settingsName_.c_str(),
                   static_cast<long>(i));
@@ -277,32 +272,22 @@ void PluginBase::storeSettings() {
 
 const std::string& PluginBase::presetPath(int32_t instrument) const {
   static const std::string none;
-  if (presetPaths_.empty()) return none;
-  const int32_t last = static_cast<int32_t>(presetPaths_.size()) - 1;
-  return presetPaths_[static_cast<size_t>(instrument < 0      ? 0
-                                          : instrument > last ? last
-                                                              : instrument)];
+  if (programs_.presetPaths().empty()) return none;
+  const int32_t last = static_cast<int32_t>(programs_.presetPaths().size()) - 1;
+  return programs_.presetPaths()[static_cast<size_t>(instrument < 0      ? 0
+                                                     : instrument > last ? last
+                                                                         : instrument)];
 }
 
 // ---- Blocking the audio cycle ----
 
-void PluginBase::waitForCycleEnd() {
-  while (inCycle_.load()) Clock::sleep(kBlockPollMilliseconds);
-}
-
-void PluginBase::blockAudio(int32_t instrument) {
-  blockOwner_.lock();
+void PluginBase::blockAudioFreeingVoices(int32_t instrument) {
   InstrumentEngine* engine = this->instrument(instrument);
-  if (blockDepth_++ == 0) {
-    blockHeld_.store(blocked_.load());
-    if (!blockHeld_.load()) {
-      fadeOutBeforeBlock(engine);
-      ready_.store(false);
-      blocked_.store(true);
-      waitForCycleEnd();
-    }
+  if (gate_.beginBlock()) {
+    fadeOutBeforeBlock(engine);
+    gate_.closeForBlock();
   }
-  voicePool_.freeInstrument(clampInstrument(instrument));
+  voiceAssignment_.freeInstrument(clampInstrument(instrument));
   if (!engine) return;
   engine->cancelFadeOut();
   // Between two cycles of the audio thread no cycle could fade the voices; the next one starts
@@ -315,7 +300,7 @@ void PluginBase::blockAudio(int32_t instrument) {
 // ready, or when the block is asked for on the audio thread itself; it ends early when the host
 // has stopped rendering (no cycle for kFadeNoCycleMilliseconds).
 void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
-  if (!engine || !ready_.load() || onAudioThread()) return;
+  if (!engine || !gate_.isReady() || onAudioThread()) return;
   engine->requestFadeOut();
   const uint32_t start = Clock::milliseconds();
   const int64_t framesBefore = sampleCounter_.load();
@@ -328,9 +313,7 @@ void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
 }
 
 void PluginBase::unblockAudio() {
-  if (blockDepth_ == 0) return;
-  if (--blockDepth_ == 0 && !blockHeld_.load()) blocked_.store(false);
-  blockOwner_.unlock();
+  gate_.endBlock();
 }
 
 // ---- Instruments and voices ----
@@ -344,17 +327,14 @@ InstrumentEngine* PluginBase::instrument(int32_t index) {
   return instruments_ ? instruments_[clampInstrument(index)] : nullptr;
 }
 
-VoiceBase* PluginBase::voice(int32_t slot) {
-  if (!voices_ || slot < 0 || slot >= setup_.voiceCount) return nullptr;
-  return voices_[slot];
-}
-
 void PluginBase::setInstrument(int32_t index, InstrumentEngine* engine) {
-  if (instruments_ && index >= 0 && index < setup_.instrumentCount) instruments_[index] = engine;
+  if (!instruments_ || index < 0 || index >= setup_.instrumentCount) return;
+  instruments_[index] = engine;
+  if (engine) engine->attachVoices(&voiceAssignment_.pool(), voiceAssignment_.voiceTable());
 }
 
 void PluginBase::setVoice(int32_t index, VoiceBase* voice) {
-  if (voices_ && index >= 0 && index < setup_.voiceCount) voices_[index] = voice;
+  voiceAssignment_.setVoice(index, voice);
 }
 
 // ---- Registry forwarding ----

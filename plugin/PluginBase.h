@@ -1,15 +1,19 @@
 #pragma once
 // The framework plug-in object: everything that faces the host, written for any number of
-// instruments, voices, programs and host parameters (the construction parameters). It owns the
-// settings modules, the module registry and message queues, the host parameter table, chunk
-// buffers and preset lists, and drives the audio cycle. The product class derives from it.
+// instruments, voices, programs and host parameters (the construction parameters). It carries
+// the design's operation names and forwards their state and work to owned collaborators, each in
+// its own files: the audio cycle's gate (AudioCycleGate), the host parameter table
+// (HostParameterStore), the program store (ProgramStore: chunk buffers, bank area, preset lists
+// and paths, the restore guard), the message hub (MessageHub: the two rings and the idle worker)
+// and voice assignment (VoiceAssignment). It also owns the settings modules and the module
+// registry. The product class derives from it.
 //
 // Threads. The host's audio thread calls process / processReplacing (and the MIDI intake); the
-// user-interface thread calls everything else. They meet through the atomic flags below (the
-// user-interface side sets `blocked` and waits in 30 ms sleeps until `inCycle` is clear before
-// it changes voices or loads programs), through the two message queues, and through the
-// instrument engine's own locks. Idle work the host does not ask for runs on the IdleWorker
-// thread, never on the audio thread.
+// user-interface thread calls everything else. They meet through the audio cycle's gate
+// (AudioCycleGate: the user-interface side sets `blocked` and waits in 30 ms sleeps until
+// `inCycle` is clear before it changes voices or loads programs), through the two message rings
+// (MessageHub), and through the instrument engine's own locks. Idle work the host does not ask for
+// runs on the IdleWorker thread, never on the audio thread.
 //
 // Lifecycle: constructed by the entry function; open (tables, registry, synthesizer);
 // setSampleRate / setBlockSize / resume in any order, each of setSampleRate and resume opening
@@ -23,8 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/EngineConstants.h"
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/InstrumentEngine.h"
-#include "engine/voice/PluginServices.h"
 #include "engine/voice/VoiceBase.h"
 #include "engine/voice/VoicePool.h"
 #include "modules/ModuleBase.h"
@@ -32,16 +37,19 @@
 #include "modules/NoteEvent.h"
 #include "modules/ParamDesc.h"
 #include "modules/PresetFileList.h"
+#include "plugin/AudioCycleGate.h"
 #include "plugin/ChunkBuffer.h"
 #include "plugin/HostParamEntry.h"
-#include "plugin/IdleWorker.h"
-#include "plugin/MessageQueue.h"
+#include "plugin/HostParameterStore.h"
+#include "plugin/MessageHub.h"
 #include "plugin/ModuleFiles.h"
 #include "plugin/ModuleRegistry.h"
 #include "plugin/ParameterEditor.h"
 #include "plugin/PluginMessage.h"
 #include "plugin/ProgramChunks.h"
+#include "plugin/ProgramStore.h"
 #include "plugin/RandomGenerator.h"
+#include "plugin/VoiceAssignment.h"
 #include "settings/ControllerAssignment.h"
 #include "settings/GlobalSettings.h"
 #include "settings/InstrumentSettings.h"
@@ -69,15 +77,15 @@ struct PluginSetup {
 
 class PluginBase : public AudioEffectX,
                    public ModuleFileHost,
-                   public PluginServices,
+                   public EngineHost,
                    private ModuleFiles::Owner {
  public:
-  static constexpr int32_t kMaxHostParamTableSize = 1023;
+  static constexpr int32_t kMaxHostParamTableSize = HostParameterStore::kMaxSize;
   static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
   static constexpr int32_t kParamStreamCount = 32;
-  static constexpr int32_t kParamStreamLength = 66;  // one value per control step of a chunk
-  static constexpr int32_t kBusLength = 512;         // samples
-  static constexpr uint32_t kBlockPollMilliseconds = 30;
+  static constexpr int32_t kParamStreamLength = kStreamEntries;  // per control step of a chunk
+  static constexpr int32_t kBusLength = kBusSamples;
+  static constexpr uint32_t kBlockPollMilliseconds = AudioCycleGate::kPollMilliseconds;
   // A block waits at most this long for the fade of the voices it frees (3 ms, then the
   // effects' tails, at the pace of the host's audio cycles), in steps of the second.
   static constexpr uint32_t kFadeWaitMilliseconds = 200;
@@ -180,7 +188,7 @@ class PluginBase : public AudioEffectX,
   // save to it.
   bool loadPresetPathSetting(int32_t instrument);
   bool savePresetPathSetting(int32_t instrument);
-  bool presetNamesAvailable() const { return presetNamesAvailable_.load(); }
+  bool presetNamesAvailable() const { return programs_.namesAvailable(); }
 
   // ---- Host capabilities (HostCapabilities.cpp; any time, before open too) ----
   // The version text as a number of at least 1000: its first digit taken again and again
@@ -288,13 +296,12 @@ class PluginBase : public AudioEffectX,
   virtual void handleIdleMessage(const PluginMessage& message);
 
   // ---- Messages ----
-  // Fill a message and push it; false when not queued (code 0 or a full queue). Any thread.
-  bool postIdle(uint8_t code, uint8_t a, int16_t b, void* data = nullptr,
-                const char* text = nullptr);
-  bool postAudio(uint8_t code, uint8_t a, int16_t b, void* data = nullptr,
-                 const char* text = nullptr);
-  MessageQueue& audioQueue() { return audioQueue_; }
-  MessageQueue& idleQueue() { return idleQueue_; }
+  // Push a message (PluginMessage's makers); false when not queued (code 0 or a full ring).
+  // Any thread.
+  bool postIdle(const PluginMessage& message) { return messages_.postIdle(message); }
+  bool postAudio(const PluginMessage& message) { return messages_.postAudio(message); }
+  MessageQueue& audioQueue() { return messages_.audioQueue(); }
+  MessageQueue& idleQueue() { return messages_.idleQueue(); }
 
   // ---- Module registry (user-interface thread, while opening) ----
   int32_t registerModuleGroup(ModuleBase* first, std::ptrdiff_t stride, int32_t order,
@@ -307,30 +314,22 @@ class PluginBase : public AudioEffectX,
   void applyInstrumentRoutes(int32_t instrument);
   const ModuleRegistry& moduleRegistry() const { return registry_; }
 
-  // ---- Blocking the audio cycle (user-interface thread) ----
-  // Holds the audio cycle off (waiting, in 30 ms sleeps, for a running cycle to end) and frees
-  // the instrument's voices, which fade out first (InstrumentEngine::requestFadeOut). Calls nest;
-  // the block ends with the outermost unblockAudio, and a block that was already set by someone
-  // else is left to them.
-  void blockAudio(int32_t instrument);
-  void unblockAudio();
-
   // Every voice slot whose key is still down gets its note-off, every instrument its panic, the
   // pool its reset; queued editor notes are dropped. User-interface thread while blocked, or
   // the audio thread.
   void resetSound();
 
-  // ---- Services to the engine (audio thread unless noted; see PluginServices) ----
+  // ---- Services to the engine (audio thread unless noted; see EngineHost) ----
   bool acceptsNote(int32_t instrument, int32_t channel, int32_t note, int32_t velocity) override;
   void noteOn(int32_t instrument, const NoteEvent& event) override;
   void noteOff(int32_t instrument, const NoteEvent& event) override;
   void freeVoice(int32_t slot) override;
   void releaseHeldVoices(int32_t instrument) override;
-  VoicePool& voicePool() override { return voicePool_; }
+  VoicePool& voicePool() { return voiceAssignment_.pool(); }
   // Null outside 0 .. voice count - 1 or before open.
-  VoiceBase* voice(int32_t slot) override;
+  VoiceBase* voice(int32_t slot) { return voiceAssignment_.voice(slot); }
   // Index clamped to the instruments (negative: 0); null when that slot holds none.
-  InstrumentEngine* instrument(int32_t index) override;
+  InstrumentEngine* instrument(int32_t index);
   void programChangeRequest(int32_t instrument, int32_t program) override;
   void bankSelectRequest(int32_t instrument, int32_t bank) override;
   void controllerIntake(uint8_t status, uint8_t data1, uint8_t data2) override;
@@ -362,18 +361,16 @@ class PluginBase : public AudioEffectX,
   const std::string& presetPath(int32_t instrument) const;
   const std::string& libraryFolder() const { return libraryFolder_; }
   // The preset folders (banks) and preset files (programs) as the editor's menus list them.
-  const PresetFileList& presetFolderList() const { return bankList_; }
-  const PresetFileList& presetProgramList() const { return programList_; }
+  const PresetFileList& presetFolderList() const { return programs_.bankList(); }
+  const PresetFileList& presetProgramList() const { return programs_.programList(); }
 
   bool isOpen() const { return opened_.load(); }
-  bool isReady() const { return ready_.load(); }
-  bool isBlocked() const { return blocked_.load(); }
-  bool isInCycle() const { return inCycle_.load(); }
+  bool isReady() const { return gate_.isReady(); }
+  bool isBlocked() const { return gate_.isBlocked(); }
+  bool isInCycle() const { return gate_.isInCycle(); }
   // True on the thread that last entered the audio cycle or the MIDI intake (a host may also
   // automate parameters from there: such a write never waits for a lock).
-  bool onAudioThread() const {
-    return audioThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-  }
+  bool onAudioThread() const { return gate_.onAudioThread(); }
   bool outputsConfigured() const { return outputsConfigured_.load(); }
   bool sampleRateValid() const { return sampleRateValid_.load(); }
   bool hostSuppliesIdle() const { return hostSuppliesIdle_.load(); }
@@ -408,8 +405,8 @@ class PluginBase : public AudioEffectX,
   // The first cycle fits the output counts to the pins a known host reports connected.
   void configureOutputs();
   void readHostTime();
-  void rememberSetChunkTime();
 
+  // The instrument is handed the pool and the voice slots (all set by then).
   void setInstrument(int32_t index, InstrumentEngine* engine);
   void setVoice(int32_t index, VoiceBase* voice);
   void routeEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2);
@@ -429,15 +426,15 @@ class PluginBase : public AudioEffectX,
   void addHostParameterLink(int32_t entry, int32_t linked);
 
   RegistryStore& registryStore() { return registryStore_; }
-  PresetFileList& bankList() { return bankList_; }
-  PresetFileList& programList() { return programList_; }
+  PresetFileList& bankList() { return programs_.bankList(); }
+  PresetFileList& programList() { return programs_.programList(); }
   // What selectProgram and selectBank do in a framework with preset folders: the file (folder)
   // n of the list for the current instrument; false when there is none or it did not load.
   bool selectProgramFile(int32_t instrument, int32_t program);
   bool selectBankFolder(int32_t instrument, int32_t bank);
   // A product class calls this first in its destructor: the idle worker calls virtual
   // operations, which must not reach a half-destroyed object.
-  void stopIdleWork() { idleWorker_.stop(); }
+  void stopIdleWork() { messages_.stopWorker(); }
 
   int32_t loadingCounter_ = 1;
 
@@ -445,12 +442,9 @@ class PluginBase : public AudioEffectX,
   static int32_t announcedParamCount(const PluginSetup& setup);
   bool allocateOpenArrays();
   void freeOpenArrays();
-  void waitForCycleEnd();
   void fadeOutBeforeBlock(InstrumentEngine* engine);
   void loadPresetPaths();
   void storeSettings();
-  void discardQueuedMessages(MessageQueue& queue);
-  void startIdleWorker();
   // Programs and chunks (PluginPrograms.cpp, PluginChunks.cpp).
   void keepPresetPath(const std::string& path);
   int32_t restoreBank(const uint8_t* data, int32_t size);
@@ -474,8 +468,15 @@ class PluginBase : public AudioEffectX,
   // Idle side of a controller that reached a settings entry.
   void applyDeferredController(int32_t instrument, int32_t entry);
 
-  // What module files need of the plug-in: the load lock, refreshes, the library's folder.
-  void holdAudioForLoad(int32_t instrument) override { blockAudio(instrument); }
+  // Blocking the audio cycle: AudioBlockFreeingVoices, which says what they do. The block waits,
+  // in 30 ms sleeps, for a running cycle to end.
+  friend class AudioBlockFreeingVoices;
+  void blockAudioFreeingVoices(int32_t instrument);
+  void unblockAudio();
+
+  // What module files need of the plug-in: the load lock, refreshes, the library's folder. A
+  // module file's load spans two calls, so it pairs them itself.
+  void holdAudioForLoad(int32_t instrument) override { blockAudioFreeingVoices(instrument); }
   void releaseAudioAfterLoad() override { unblockAudio(); }
   void moduleValuesChanged(int32_t instrument) override { refreshInstrument(instrument); }
   void refreshModuleEditor() override { refreshEditor(); }
@@ -491,22 +492,17 @@ class PluginBase : public AudioEffectX,
   ControllerAssignment controllerAssignment_;
   TuningModule tuning_;
   RegistryStore registryStore_;
-  MessageQueue audioQueue_;
-  MessageQueue idleQueue_;
-  PresetFileList bankList_;
-  PresetFileList programList_;
+  ProgramStore programs_;
   ParamDesc dummy_;
   RandomGenerator random_;
-  VoicePool voicePool_;
+  VoiceAssignment voiceAssignment_;
   ModuleRegistry registry_;
   ModuleFiles moduleFiles_;
-  IdleWorker idleWorker_;
+  HostParameterStore hostParameters_;
+  MessageHub messages_;
+  AudioCycleGate gate_;
 
   // Allocated by open.
-  std::unique_ptr<HostParamEntry[]> hostParams_;
-  std::unique_ptr<HostParamLinks[]> hostParamLinks_;
-  std::unique_ptr<ChunkBuffer[]> chunkBuffers_;
-  std::unique_ptr<VoiceBase*[]> voices_;
   std::unique_ptr<InstrumentEngine*[]> instruments_;
 
   ParamTable* tuningTable_ = nullptr;
@@ -518,22 +514,16 @@ class PluginBase : public AudioEffectX,
   std::string settingsName_;
   std::string identifierList_;
   std::string libraryFolder_;
-  std::vector<std::string> presetPaths_;  // per instrument, at most 319 characters
 
   int32_t currentInstrument_ = 0;
   int32_t controllerSwitchEntry_ = -1;
   int32_t dummyEntry_ = -1;
-  // A block is held by one user-interface-side thread at a time (the host's, or the idle worker
-  // when the host gives no idle time): held from blockAudio to its unblockAudio, nested calls
-  // on that thread count. The audio thread never takes it; it only reads `blocked_`.
-  std::recursive_mutex blockOwner_;
   // Held through each user-interface opcode of the host and each run of the idle worker, so the
   // worker's program loads and message boxes never meet a chunk restore or a program change of
   // the host's thread half-way. The audio thread's opcodes never take it; effClose takes it in
   // close, since the object is deleted after it. The worker only tries it: while the host's
   // thread is inside a call, that run is left to the next request.
   std::recursive_mutex interfaceSide_;
-  int32_t blockDepth_ = 0;
   bool registryRead_ = false;
   double lastTempo_ = -1.0;  // beats per minute; audio thread
 
@@ -548,38 +538,18 @@ class PluginBase : public AudioEffectX,
   std::atomic<uint32_t> lastIdleTime_{0};
   std::atomic<uint32_t> lastSelfIdleTime_{0};
   std::atomic<uint32_t> lastOncePerSecondTime_{0};
-  std::atomic<uint32_t> lastSetChunkTime_{0};
 
   std::atomic<bool> opened_{false};
   std::atomic<bool> outputsConfigured_{false};
   std::atomic<bool> sampleRateValid_{false};
   std::atomic<bool> presetsScanned_{false};
-  std::atomic<bool> ready_{false};
-  std::atomic<bool> inCycle_{false};
-  std::atomic<std::thread::id> audioThread_{};
-  std::atomic<bool> blocked_{false};
-  std::atomic<bool> blockHeld_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
-  std::atomic_flag idleRunning_ = ATOMIC_FLAG_INIT;
 
-  // Programs and chunks. The bank area (512000 bytes) is made at the first bank request.
-  std::vector<uint8_t> bankArea_;
-  std::atomic<bool> presetNamesAvailable_{true};
-  // A setChunk has happened: its time guards setProgram, and the first preset scan does not
-  // load over what it restored.
-  std::atomic<bool> chunkRestored_{false};
-  // The folder the last scan read: its sub-folders stay the banks while a program of its own
-  // is loaded.
-  std::string presetRoot_;
-
-  // Host parameters. The editor, the mute and solo bookkeeping (user-interface thread), and
-  // the settings-entry positions the controller intake leaves for the idle side (one per
-  // entry; `pending` while its message is queued).
+  // Host parameters beyond the table (HostParameterStore): the editor, the mute and solo
+  // bookkeeping (user-interface thread).
   std::atomic<ParameterEditor*> parameterEditor_{nullptr};
   int32_t soloCount_ = 0;
   bool savedMutes_[kMaxInstrumentCount] = {};
-  std::atomic<float> deferredControllerValues_[kMaxHostParamTableSize] = {};
-  std::atomic<bool> deferredControllerPending_[kMaxHostParamTableSize] = {};
 
   float paramStreams_[kParamStreamCount][kParamStreamLength] = {};
 };

@@ -2,11 +2,11 @@
 // from and loaded into the module registry, and bank chunks. Layouts and the rules of walking
 // records are in ProgramChunks.h.
 //
-// Loading a program holds the audio cycle off (blockAudio frees the instrument's voices and
-// waits for a running cycle to end), disables the instrument and reads the records under its
-// render lock, which the audio thread only ever tries: a segment is skipped rather than waited
-// for. When the render lock cannot be had in its 30 attempts the load fails cleanly: nothing is
-// reset or read, and the caller answers 0 (setChunk) or false (a preset file).
+// Loading a program holds the audio cycle off (AudioBlockFreeingVoices: the instrument's voices
+// fade and are freed, a running cycle is waited for), disables the instrument and reads the records
+// under its render lock, which the audio thread only ever tries: a segment is skipped rather than
+// waited for. When the render lock cannot be had in its 30 attempts the load fails cleanly: nothing
+// is reset or read, and the caller answers 0 (setChunk) or false (a preset file).
 //
 // Load errors are shown at the next idle, never inside the host's setChunk: a host restoring a
 // session must not wait on a box (without a display the text goes to standard error).
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "plugin/PluginBase.h"
 #include "plugin/ProgramChunks.h"
 #include "settings/FileAccess.h"
@@ -26,15 +28,14 @@ using ProgramChunks::Record;
 namespace {
 constexpr const char* kInstrumentLoadErrorCaption = "Instrument Load Error";
 constexpr const char* kBankLoadErrorCaption = "Bank Load Error";
-constexpr size_t kMismatchTextSize = 96;
 }  // namespace
 
 void PluginBase::postMismatchBox(const Record& record, bool bank, int32_t instrument) {
-  char* text = new char[kMismatchTextSize];
-  ProgramChunks::formatMismatch(record, bank, text, kMismatchTextSize);
-  if (!postIdle(PluginMessage::kErrorBox, static_cast<uint8_t>(clampInstrument(instrument)), 0,
-                text, bank ? kBankLoadErrorCaption : kInstrumentLoadErrorCaption))
-    delete[] text;
+  char text[PluginMessage::kTextCapacity];
+  ProgramChunks::formatMismatch(record, bank, text, sizeof text);
+  postIdle(PluginMessage::errorBox(clampInstrument(instrument),
+                                   bank ? kBankLoadErrorCaption : kInstrumentLoadErrorCaption,
+                                   text));
 }
 
 bool PluginBase::acceptUnknownRecord(uint32_t /*tag*/) {
@@ -68,8 +69,7 @@ VstInt32 PluginBase::setChunk(void* data, VstInt32 size, bool isPreset) {
     result = restoreBank(bytes, size);
   }
   if (result > 0) {
-    rememberSetChunkTime();
-    chunkRestored_.store(true);
+    programs_.chunkRestoredAt(platform::Clock::milliseconds());
   }
   return result;
 }
@@ -86,34 +86,37 @@ int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
     postMismatchBox(offending, true, currentInstrument_);
     return 0;
   }
-  blockAudio(currentInstrument_);
-  // The stored bank never changes the output layout.
-  const int32_t stereo = globalSettings_.value(0, GlobalSettings::kStereoOuts);
-  const int32_t mono = globalSettings_.value(0, GlobalSettings::kMonoOuts);
-  reloadOutputConfig();
-  const int32_t result = loadBankChunk(data, size);
-  globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
-  globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
-  outputsConfigured_.store(false);
-  parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts);
+  int32_t result = 0;
+  {
+    AudioBlockFreeingVoices block(*this, currentInstrument_);
+    // The stored bank never changes the output layout.
+    const int32_t stereo = globalSettings_.value(0, GlobalSettings::kStereoOuts);
+    const int32_t mono = globalSettings_.value(0, GlobalSettings::kMonoOuts);
+    reloadOutputConfig();
+    result = loadBankChunk(data, size);
+    globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
+    globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
+    outputsConfigured_.store(false);
+    parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts);
 
-  // Before the first scan the lists are read now, without loading anything over the bank, so
-  // that the preset folder's sub-folders are the banks wherever the restored program lies.
-  if (!presetsScanned_.load()) {
-    chunkRestored_.store(true);
-    scanPresets();
+    // Before the first scan the lists are read now, without loading anything over the bank, so
+    // that the preset folder's sub-folders are the banks wherever the restored program lies.
+    if (!presetsScanned_.load()) {
+      programs_.markRestored();
+      scanPresets();
+    }
+    char path[FileAccess::kPathSize];
+    for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
+      instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
+      instrumentSettings_.text(i, InstrumentSettings::kPresetLoadPath, path, sizeof path);
+      if (static_cast<size_t>(i) < programs_.presetPaths().size())
+        programs_.presetPaths()[static_cast<size_t>(i)] = path;
+      locatePresetPath(i, path);
+    }
+    presetsScanned_.store(true);
+    // The instrument defaults were set before the load (reloadOutputConfig); setting them again
+    // here would overwrite the chorus, distortion and channel settings the bank restored.
   }
-  char path[FileAccess::kPathSize];
-  for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
-    instrumentSettings_.setValue(i, InstrumentSettings::kNotesOn, 0);
-    instrumentSettings_.text(i, InstrumentSettings::kPresetLoadPath, path, sizeof path);
-    if (static_cast<size_t>(i) < presetPaths_.size()) presetPaths_[static_cast<size_t>(i)] = path;
-    locatePresetPath(i, path);
-  }
-  presetsScanned_.store(true);
-  // The instrument defaults were set before the load (reloadOutputConfig); setting them again
-  // here would overwrite the chorus, distortion and channel settings the bank restored.
-  unblockAudio();
   updateReady();
   return result;
 }
@@ -122,24 +125,25 @@ int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
 
 bool PluginBase::buildProgramChunk(int32_t instrument, int32_t slot) {
   const int32_t slots = setup_.chunkBufferCount;
-  if (!chunkBuffers_ || slots <= 0) return false;
-  ChunkBuffer& buffer = chunkBuffers_[std::clamp(slot, 0, slots - 1)];
+  if (!programs_.hasChunkBuffers() || slots <= 0) return false;
+  ChunkBuffer& buffer = programs_.chunkBuffer(std::clamp(slot, 0, slots - 1));
   buffer.bytes.clear();
   return ProgramChunks::Programs(registry_).write(clampInstrument(instrument), buffer.bytes);
 }
 
 int32_t PluginBase::getProgramChunk(int32_t instrument, void** data) {
-  if (!chunkBuffers_) return 0;
+  if (!programs_.hasChunkBuffers()) return 0;
   if (instrument < 0 || instrument >= setup_.chunkBufferCount) return -1;
   if (!data) return -2;
   if (!buildProgramChunk(instrument, instrument)) return 0;
-  std::vector<uint8_t>& bytes = chunkBuffers_[instrument].bytes;
+  std::vector<uint8_t>& bytes = programs_.chunkBuffer(instrument).bytes;
   *data = bytes.data();
   return static_cast<int32_t>(bytes.size());
 }
 
 int32_t PluginBase::setProgramChunk(int32_t instrument, const void* data, int32_t size) {
-  if (!chunkBuffers_ || instrument < 0 || instrument >= setup_.chunkBufferCount) return 0;
+  if (!programs_.hasChunkBuffers() || instrument < 0 || instrument >= setup_.chunkBufferCount)
+    return 0;
   if (!data || size <= 0) return 0;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   const ProgramChunks::Programs::Outcome check = ProgramChunks::Programs(registry_).check(
@@ -151,16 +155,18 @@ int32_t PluginBase::setProgramChunk(int32_t instrument, const void* data, int32_
   }
   // Copied through a new block: the data may be this slot's own bytes, handed out by getChunk.
   std::vector<uint8_t> copy(bytes, bytes + size);
-  chunkBuffers_[instrument].bytes.swap(copy);
+  programs_.chunkBuffer(instrument).bytes.swap(copy);
 
   InstrumentEngine* engine =
       instruments_ && instrument < setup_.instrumentCount ? instruments_[instrument] : nullptr;
   if (!engine) return 0;
   // Held off first, so the audio thread never sees the switch change under a running cycle.
-  blockAudio(instrument);
-  engine->setEnabled(false);
-  const bool loaded = applyProgramChunk(instrument, instrument);
-  unblockAudio();
+  bool loaded = false;
+  {
+    AudioBlockFreeingVoices block(*this, instrument);
+    engine->setEnabled(false);
+    loaded = applyProgramChunk(instrument, instrument);
+  }
   updateReady();
   return loaded ? size : 0;
 }
@@ -170,7 +176,7 @@ bool PluginBase::applyProgramChunk(int32_t slot, int32_t instrument) {
   refreshInstrument(instrument);
   if (loaded) setSynthEdited(true);
   initInstrument(slot);
-  if (presetNamesAvailable_.load()) {
+  if (programs_.namesAvailable().load()) {
     refreshEditor();
     updateDisplay();
   }
@@ -180,9 +186,9 @@ bool PluginBase::applyProgramChunk(int32_t slot, int32_t instrument) {
 
 bool PluginBase::loadProgramRecords(int32_t instrument, int32_t slot) {
   const int32_t slots = setup_.chunkBufferCount;
-  if (!chunkBuffers_ || !instruments_ || slots <= 0) return false;
+  if (!programs_.hasChunkBuffers() || !instruments_ || slots <= 0) return false;
   instrument = clampInstrument(instrument);
-  const std::vector<uint8_t>& bytes = chunkBuffers_[std::clamp(slot, 0, slots - 1)].bytes;
+  const std::vector<uint8_t>& bytes = programs_.chunkBuffer(std::clamp(slot, 0, slots - 1)).bytes;
   InstrumentEngine* engine = instruments_[instrument];
   if (!engine || bytes.empty()) return false;
   const ProgramChunks::Programs programs(registry_);
@@ -201,23 +207,23 @@ bool PluginBase::loadProgramRecords(int32_t instrument, int32_t slot) {
 // ---- Bank chunks ----
 
 int32_t PluginBase::getBankChunk(void** data) {
-  if (!data || registry_.groupCount() < 2 || !chunkBuffers_) return 0;
+  if (!data || registry_.groupCount() < 2 || !programs_.hasChunkBuffers()) return 0;
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     instrumentSettings_.setText(i, InstrumentSettings::kPresetLoadPath, presetPath(i).c_str());
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) buildProgramChunk(i, i);
-  if (bankArea_.size() != static_cast<size_t>(ProgramChunks::kBankAreaSize))
-    bankArea_.assign(static_cast<size_t>(ProgramChunks::kBankAreaSize), 0);
+  std::vector<uint8_t>& bankArea =
+      programs_.bankArea(static_cast<size_t>(ProgramChunks::kBankAreaSize));
 
   ProgramChunks::BankParts parts;
   parts.global = globalSettings_.table();
   parts.instrument = instrumentSettings_.table();
   parts.instrumentCount = setup_.instrumentCount;
   parts.tuning = tuningTable_;
-  parts.programs = chunkBuffers_.get();
+  parts.programs = programs_.chunkBuffers();
   parts.programCount = setup_.chunkBufferCount;
-  const int32_t size = ProgramChunks::writeBank(parts, bankArea_.data(), bankArea_.size());
+  const int32_t size = ProgramChunks::writeBank(parts, bankArea.data(), bankArea.size());
   if (size <= 0) return 0;
-  *data = bankArea_.data();
+  *data = bankArea.data();
   return size;
 }
 
@@ -266,9 +272,10 @@ int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
         break;
     }
   }
-  blockAudio(currentInstrument_);
-  afterBankLoad();
-  unblockAudio();
+  {
+    AudioBlockFreeingVoices block(*this, currentInstrument_);
+    afterBankLoad();
+  }
   updateReady();
   setSynthEdited(false);
   return size;

@@ -8,42 +8,6 @@
 
 using platform::Clock;
 
-namespace {
-PluginMessage makeMessage(uint8_t code, uint8_t a, int16_t b, void* data, const char* text) {
-  PluginMessage message;
-  message.code = code;
-  message.a = a;
-  message.b = b;
-  message.data = data;
-  message.text = text;
-  return message;
-}
-
-void freeOwnedData(const PluginMessage& message) {
-  if (message.code == PluginMessage::kErrorBox) delete[] static_cast<char*>(message.data);
-}
-}  // namespace
-
-bool PluginBase::postIdle(uint8_t code, uint8_t a, int16_t b, void* data, const char* text) {
-  return idleQueue_.push(makeMessage(code, a, b, data, text));
-}
-
-bool PluginBase::postAudio(uint8_t code, uint8_t a, int16_t b, void* data, const char* text) {
-  return audioQueue_.push(makeMessage(code, a, b, data, text));
-}
-
-void PluginBase::discardQueuedMessages(MessageQueue& queue) {
-  PluginMessage message;
-  while (queue.pop(message)) freeOwnedData(message);
-}
-
-void PluginBase::startIdleWorker() {
-  idleWorker_.start([this] {
-    std::unique_lock<std::recursive_mutex> side(interfaceSide_, std::try_to_lock);
-    if (side.owns_lock()) idle();
-  });
-}
-
 VstIntPtr PluginBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) {
   switch (opcode) {
@@ -67,17 +31,15 @@ VstInt32 PluginBase::fxIdle() {
 }
 
 void PluginBase::idle() {
-  // idleQueue has one reader: a second thread arriving here leaves the work to the first.
-  if (idleRunning_.test_and_set(std::memory_order_acquire)) return;
-  const uint32_t now = Clock::milliseconds();
-  if (now - lastOncePerSecondTime_.load() > kOncePerSecondMilliseconds) {
-    oncePerSecond();
-    lastOncePerSecondTime_.store(now);
-  }
-  PluginMessage message;
-  while (idleQueue_.pop(message)) handleIdleMessage(message);
-  lastIdleTime_.store(now);
-  idleRunning_.clear(std::memory_order_release);
+  messages_.runIdle([this] {
+    const uint32_t now = Clock::milliseconds();
+    if (now - lastOncePerSecondTime_.load() > kOncePerSecondMilliseconds) {
+      oncePerSecond();
+      lastOncePerSecondTime_.store(now);
+    }
+    messages_.drainIdle([this](const PluginMessage& message) { handleIdleMessage(message); });
+    lastIdleTime_.store(now);
+  });
 }
 
 void PluginBase::handleIdleMessage(const PluginMessage& message) {
@@ -85,26 +47,26 @@ void PluginBase::handleIdleMessage(const PluginMessage& message) {
     case PluginMessage::kEmpty:
       break;
     case PluginMessage::kSelectProgram:
-      selectProgram(message.a, message.b);
+      selectProgram(message.instrument, message.value);
       break;
     case PluginMessage::kSelectBank:
-      selectBank(message.a, message.b);
+      selectBank(message.instrument, message.value);
       break;
     case PluginMessage::kParameterChanged:
-      parameterChanged(message.a, static_cast<ModuleBase*>(message.data), message.b);
+      parameterChanged(message.instrument, message.module, message.value);
       break;
     case PluginMessage::kSelectInstrument:
-      selectInstrument(message.a);
+      selectInstrument(message.instrument);
       break;
-    case PluginMessage::kErrorBox: {
-      const char* body = static_cast<const char*>(message.data);
-      platform::MessageDialog::show(message.text ? message.text : "", body ? body : "",
+    case PluginMessage::kErrorBox:
+      platform::MessageDialog::show(message.caption, message.body(),
                                     platform::MessageDialog::Kind::Ok);
-      freeOwnedData(message);
       break;
-    }
+    case PluginMessage::kUpdateDisplay:
+      updateDisplay();
+      break;
     default:
-      command(message.code, message.a, message.b, message.data);
+      command(message.code, message.instrument, message.value, nullptr);
       break;
   }
 }
@@ -114,36 +76,38 @@ void PluginBase::handleAudioMessage(const PluginMessage& message) {
     case PluginMessage::kEmpty:
       break;
     case PluginMessage::kEditorNote:
-      if (message.a < setup_.instrumentCount && instruments_ && instruments_[message.a]) {
+      if (message.instrument < setup_.instrumentCount && instruments_ &&
+          instruments_[message.instrument]) {
         QueuedMidiEvent event;
         event.status = message.midiStatus();
         event.data1 = message.midiData1();
         event.data2 = message.midiData2();
-        instruments_[message.a]->handleMidiEvent(event);
+        instruments_[message.instrument]->handleMidiEvent(event);
       }
       break;
     case PluginMessage::kResetSound:
       resetSound();
       break;
     case PluginMessage::kReleaseHeldVoices:
-      releaseHeldVoices(message.a);
+      releaseHeldVoices(message.instrument);
       break;
     default:
-      if (!postIdle(message.code, message.a, message.b, message.data)) freeOwnedData(message);
+      postIdle(message);
       break;
   }
 }
 
 void PluginBase::resetSound() {
-  for (int32_t slot = 0; slot < voicePool_.voiceCount(); ++slot) {
+  VoicePool& pool = voiceAssignment_.pool();
+  for (int32_t slot = 0; slot < pool.voiceCount(); ++slot) {
     int32_t owner = -1;
     int32_t note = -1;
-    if (voicePool_.heldNote(slot, owner, note)) noteOff(owner, NoteEvent{note, 0});
+    if (pool.heldNote(slot, owner, note)) noteOff(owner, NoteEvent{note, 0});
   }
   for (int32_t i = 0; i < setup_.instrumentCount; ++i)
     if (instruments_ && instruments_[i]) instruments_[i]->panic();
-  voicePool_.reset();
-  audioQueue_.purge(PluginMessage::kEditorNote);
+  pool.reset();
+  audioQueue().purge(PluginMessage::kEditorNote);
 }
 
 void PluginBase::refreshInstrument(int32_t instrument) {
@@ -165,10 +129,6 @@ void PluginBase::setTempo(float beatsPerMinute) {
   registry_.forEachInstance(
       [beatsPerMinute](ModuleBase& module) { module.setTempo(beatsPerMinute); });
   rateChanged();
-}
-
-void PluginBase::rememberSetChunkTime() {
-  lastSetChunkTime_.store(Clock::milliseconds());
 }
 
 // ---- Operations whose behaviour belongs to the host-parameter and program layers ----

@@ -44,46 +44,19 @@ bool hasPosition(const ModuleBase& module, int32_t instrument, int32_t parameter
 // ---- The table ----
 
 void PluginBase::installHostParameters(const HostParamEntry* entries, int32_t count) {
-  if (!hostParams_ || !hostParamLinks_ || !entries) return;
-  const int32_t size = std::min(count, setup_.hostParamTableSize);
-  for (int32_t k = 0; k < size; ++k) hostParams_[k] = entries[k];
-  for (int32_t k = 0; k < setup_.hostParamTableSize; ++k) {
-    hostParamLinks_[k] = HostParamLinks();
-    deferredControllerPending_[k].store(false);
-  }
-  // Entries that show the same module parameter refresh together.
-  for (int32_t k = 0; k < size; ++k) {
-    const HostParamEntry& entry = hostParams_[k];
-    if (!entry.module) continue;
-    for (int32_t other = 0; other < size; ++other) {
-      const HostParamEntry& twin = hostParams_[other];
-      if (other != k && twin.module == entry.module && twin.parameter == entry.parameter &&
-          twin.instrument == entry.instrument)
-        addHostParameterLink(k, other);
-    }
-  }
+  hostParameters_.install(entries, count);
 }
 
 void PluginBase::addHostParameterLink(int32_t entry, int32_t linked) {
-  if (!hostParamLinks_ || entry < 0 || entry >= setup_.hostParamTableSize || linked < 0) return;
-  int32_t* links = hostParamLinks_[entry].entries;
-  for (int32_t i = 0; i < HostParamEntry::kMaxLinks; ++i) {
-    if (links[i] == linked) return;
-    if (links[i] < 0) {
-      links[i] = linked;
-      return;
-    }
-  }
+  hostParameters_.addLink(entry, linked);
 }
 
 const HostParamEntry* PluginBase::hostParameter(int32_t entry) const {
-  if (!hostParams_ || entry < 0 || entry >= setup_.hostParamTableSize) return nullptr;
-  return &hostParams_[entry];
+  return hostParameters_.entry(entry);
 }
 
 const HostParamLinks* PluginBase::hostParameterLinks(int32_t entry) const {
-  if (!hostParamLinks_ || entry < 0 || entry >= setup_.hostParamTableSize) return nullptr;
-  return &hostParamLinks_[entry];
+  return hostParameters_.links(entry);
 }
 
 int32_t PluginBase::entryOf(int32_t index) const {
@@ -93,9 +66,9 @@ int32_t PluginBase::entryOf(int32_t index) const {
 
 PluginBase::ResolvedParameter PluginBase::resolveHostParameter(int32_t entry) const {
   ResolvedParameter resolved;
-  if (!opened_.load() || !hostParams_ || entry < 0 || entry >= setup_.hostParamTableSize)
-    return resolved;
-  const HostParamEntry& row = hostParams_[entry];
+  const HostParamEntry* found = opened_.load() ? hostParameters_.entry(entry) : nullptr;
+  if (!found) return resolved;
+  const HostParamEntry& row = *found;
   if (row.index != entry) return resolved;
   resolved.module = row.module;
   resolved.parameter = row.module ? row.parameter : -1;
@@ -123,10 +96,10 @@ void PluginBase::setParameter(VstInt32 index, float value) {
   const int32_t perInstrument = setup_.paramsPerInstrument;
   const int32_t instrument = perInstrument > 0 ? index / perInstrument : 0;
   const int32_t k = entryOf(index);
-  if (k >= setup_.hostParamTableSize || k == dummyEntry_ || hostParams_[k].readOnly) return;
+  if (k >= setup_.hostParamTableSize || k == dummyEntry_ || hostParameters_.at(k).readOnly) return;
   const ResolvedParameter p = resolveHostParameter(k);
   if (!p.module) return;
-  setModuleParameter(k, p.module, hostParams_[k].instrument >= 0 ? p.instrument : instrument,
+  setModuleParameter(k, p.module, hostParameters_.at(k).instrument >= 0 ? p.instrument : instrument,
                      p.parameter, value);
 }
 
@@ -139,7 +112,7 @@ void PluginBase::getParameterName(VstInt32 index, char* text) {
   }
   const int32_t k = entryOf(index);
   if (k >= 0 && k < setup_.visibleParamCount)
-    copyText(text, hostParams_[k].name);
+    copyText(text, hostParameters_.at(k).name);
   else if (k >= 0 && k < setup_.hostParamTableSize)
     copyText(text, "hidden");
   else
@@ -189,8 +162,9 @@ void PluginBase::getParameterDisplay(int32_t index, char* text, int32_t length) 
 // ---- The editor's calls ----
 
 void PluginBase::setParameterAutomated(VstInt32 entry, float value) {
-  if (!hostParams_ || entry < 0 || entry >= setup_.hostParamTableSize) return;
-  const HostParamEntry& row = hostParams_[entry];
+  const HostParamEntry* found = hostParameters_.entry(entry);
+  if (!found) return;
+  const HostParamEntry& row = *found;
   const int32_t target = row.instrument >= 0 ? row.instrument : currentInstrument_;
   if (controllerAssignment_.isActive() && entry != controllerSwitchEntry_)
     controllerAssignment_.setLearnTarget(target, entry);
@@ -319,9 +293,9 @@ void PluginBase::notifyPlayingCopies(ModuleBase* module, int32_t instrument, int
 // ---- Notifications ----
 
 void PluginBase::moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument) {
-  if (!hostParams_) return;
-  for (int32_t k = 0; k < setup_.hostParamTableSize; ++k) {
-    const HostParamEntry& row = hostParams_[k];
+  if (!hostParameters_.made()) return;
+  for (int32_t k = 0; k < hostParameters_.size(); ++k) {
+    const HostParamEntry& row = hostParameters_.at(k);
     if (row.index != k || row.module != module || row.parameter != parameter) continue;
     if (row.instrument == instrument || (row.instrument < 0 && instrument == currentInstrument_))
       hostParameterChanged(k);
@@ -330,9 +304,10 @@ void PluginBase::moduleParameterChanged(ModuleBase* module, int32_t parameter, i
 
 void PluginBase::hostParameterChanged(int32_t entry) {
   ParameterEditor* editor = parameterEditor_.load();
-  if (!editor || !hostParamLinks_ || entry < 0 || entry >= setup_.hostParamTableSize) return;
+  const HostParamLinks* links = hostParameters_.links(entry);
+  if (!editor || !links) return;
   editor->onParameterChanged(entry);
-  for (int32_t linked : hostParamLinks_[entry].entries)
+  for (int32_t linked : links->entries)
     if (linked >= 0) editor->onParameterChanged(linked);
 }
 

@@ -20,7 +20,6 @@
 using platform::Clock;
 
 namespace {
-constexpr uint32_t kSetChunkQuietMilliseconds = 1000;
 constexpr size_t kMaxPathLength = FileAccess::kRefusedLength;
 constexpr const char* kLoadErrorCaption = "Load Error";
 constexpr const char* kLoadErrorText = "This preset could not be loaded!";
@@ -37,8 +36,7 @@ std::string boundedPath(const char* path) {
 // ---- The host's program calls ----
 
 void PluginBase::setProgram(VstInt32 program) {
-  if (chunkRestored_.load() &&
-      Clock::milliseconds() - lastSetChunkTime_.load() < kSetChunkQuietMilliseconds) {
+  if (programs_.restoredRecently(Clock::milliseconds())) {
     // A host restoring a session sets its remembered program right after the chunk; loading
     // that file would replace the sound just restored.
     if (!displayRefreshRunning.exchange(true)) {
@@ -53,13 +51,13 @@ void PluginBase::setProgram(VstInt32 program) {
 bool PluginBase::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
   if (!text || index < 0 || index >= PresetFileList::kCapacity) return false;
   if (!presetsScanned_.load()) {
-    presetNamesAvailable_.store(false);
+    programs_.namesAvailable().store(false);
     scanPresets();
-    presetNamesAvailable_.store(true);
+    programs_.namesAvailable().store(true);
   }
   // The interface's buffer holds kVstMaxProgNameLen bytes, fewer than an FXP name's 27
   // characters: the name is cut to fit it.
-  vstCopyString(text, programList_.name(index), kVstMaxProgNameLen);
+  vstCopyString(text, programs_.programList().name(index), kVstMaxProgNameLen);
   return true;
 }
 
@@ -84,9 +82,9 @@ bool PluginBase::copyProgram(VstInt32 /*destination*/) {
 bool PluginBase::selectProgramFile(int32_t instrument, int32_t program) {
   if (program < 0 || program >= setup_.programCount) return false;
   instrument = clampInstrument(instrument);
-  if (instrument != currentInstrument_ || program >= programList_.count()) return false;
+  if (instrument != currentInstrument_ || program >= programs_.programList().count()) return false;
   instrumentSettings_.setValue(instrument, InstrumentSettings::kProgram, program);
-  const std::string path = programList_.fullPath(program);
+  const std::string path = programs_.programList().fullPath(program);
   instrumentSettings_.setText(instrument, InstrumentSettings::kPresetLoadPath, path.c_str());
   const bool loaded = loadPresetPathSetting(instrument);
   if (instrument == currentInstrument_) {
@@ -99,17 +97,17 @@ bool PluginBase::selectProgramFile(int32_t instrument, int32_t program) {
 bool PluginBase::selectBankFolder(int32_t instrument, int32_t bank) {
   instrument = clampInstrument(instrument);
   if (instrument != currentInstrument_ || bank < 0 || bank >= PresetFileList::kCapacity ||
-      bank >= bankList_.count())
+      bank >= programs_.bankList().count())
     return false;
   instrumentSettings_.setValue(instrument, InstrumentSettings::kBank, bank);
   instrumentSettings_.setValue(instrument, InstrumentSettings::kProgram, 0);
-  const std::string folder = bankList_.fullPath(bank);
-  programList_.readDirectory(folder.c_str(), false);
-  if (programList_.count() == 0) {
+  const std::string folder = programs_.bankList().fullPath(bank);
+  programs_.programList().readDirectory(folder.c_str(), false);
+  if (programs_.programList().count() == 0) {
     refreshEditor();
     return false;
   }
-  const std::string first = programList_.fullPath(0);
+  const std::string first = programs_.programList().fullPath(0);
   instrumentSettings_.setText(instrument, InstrumentSettings::kPresetLoadPath, first.c_str());
   const bool loaded = loadPresetPathSetting(instrument);
   instrumentSettings_.setValue(instrument, InstrumentSettings::kProgram, 0);
@@ -119,7 +117,7 @@ bool PluginBase::selectBankFolder(int32_t instrument, int32_t bank) {
 
 bool PluginBase::stepProgram(int32_t instrument, bool up) {
   instrument = clampInstrument(instrument);
-  const int32_t count = programList_.count();
+  const int32_t count = programs_.programList().count();
   if (instrument != currentInstrument_ || count <= 0) return false;
   const int32_t current = instrumentSettings_.value(instrument, InstrumentSettings::kProgram);
   const int32_t program = std::clamp(current + (up ? 1 : -1), 0, count - 1);
@@ -135,19 +133,19 @@ void PluginBase::locatePresetPath(int32_t instrument, const char* path) {
   // as the banks; looking it up as a bank would list the folders beside the preset folder.
   char folder[FileAccess::kPathSize] = {};
   FileAccess paths;
-  const bool inRoot = !presetRoot_.empty() &&
+  const bool inRoot = !programs_.presetRoot().empty() &&
                       paths.directoryOf(where.c_str(), folder, sizeof folder) &&
-                      presetRoot_ == folder;
+                      programs_.presetRoot() == folder;
   int32_t bank = 0;
   if (inRoot)
-    bankList_.readDirectory(presetRoot_.c_str(), true);
+    programs_.bankList().readDirectory(programs_.presetRoot().c_str(), true);
   else
-    bank = std::max(bankList_.find(where.c_str(), true), 0);
-  const int32_t program = std::max(programList_.find(where.c_str(), false), 0);
+    bank = std::max(programs_.bankList().find(where.c_str(), true), 0);
+  const int32_t program = std::max(programs_.programList().find(where.c_str(), false), 0);
   instrumentSettings_.setValue(instrument, InstrumentSettings::kBank, bank);
   instrumentSettings_.setValue(instrument, InstrumentSettings::kProgram, program);
   curProgram = program;
-  if (presetNamesAvailable_.load()) {
+  if (programs_.namesAvailable().load()) {
     refreshEditor();
     updateDisplay();
   }
@@ -169,29 +167,30 @@ void PluginBase::scanPresetFolder(const char* subfolder) {
 void PluginBase::scanPresetDirectory(const char* folder) {
   std::string directory = boundedPath(folder);
   while (directory.size() > 1 && directory.back() == FileAccess::kSeparator) directory.pop_back();
-  presetRoot_ = directory;
+  programs_.presetRoot() = directory;
   // Before open a host may ask for names; nothing can load yet, so the scan that loads the
   // first program waits for the first resume.
   if (!opened_.load()) {
-    bankList_.readDirectory(directory.c_str(), true);
-    programList_.readDirectory(directory.c_str(), false);
+    programs_.bankList().readDirectory(directory.c_str(), true);
+    programs_.programList().readDirectory(directory.c_str(), false);
     return;
   }
   // A state restored by a chunk stays: the lists are read, nothing is loaded over it.
-  if (chunkRestored_.load()) {
-    bankList_.readDirectory(directory.c_str(), true);
-    programList_.readDirectory(directory.c_str(), false);
+  if (programs_.wasRestored()) {
+    programs_.bankList().readDirectory(directory.c_str(), true);
+    programs_.programList().readDirectory(directory.c_str(), false);
     presetsScanned_.store(true);
     return;
   }
   const VstInt32 saved = curProgram;
   setProgram(0);
-  bankList_.readDirectory(directory.c_str(), true);
-  programList_.readDirectory(directory.c_str(), false);
-  if (programList_.count() > 0) {
-    const std::string first = programList_.fullPath(0);
+  programs_.bankList().readDirectory(directory.c_str(), true);
+  programs_.programList().readDirectory(directory.c_str(), false);
+  if (programs_.programList().count() > 0) {
+    const std::string first = programs_.programList().fullPath(0);
     loadPresetFile(first.c_str());
-    if (!presetPaths_.empty() && presetPaths_[0].empty()) presetPaths_[0] = first;
+    if (!programs_.presetPaths().empty() && programs_.presetPaths()[0].empty())
+      programs_.presetPaths()[0] = first;
   }
   presetsScanned_.store(true);
   setProgram(saved);
@@ -211,7 +210,7 @@ bool PluginBase::savePresetFile(const char* path) {
   if (size <= 0 || !data) return false;
   // The name of the current program in the list, without a scan (a scan would load a program
   // and replace the chunk just built).
-  const char* name = programList_.name(curProgram);
+  const char* name = programs_.programList().name(curProgram);
   if (!FxpFile::save(target.c_str(), static_cast<uint32_t>(cEffect.uniqueID), name,
                      static_cast<const uint8_t*>(data), size))
     return false;
@@ -236,8 +235,8 @@ bool PluginBase::loadPresetFile(const char* path) {
 // lists, and the host hears of it through the Dummy entry (on, then off).
 void PluginBase::keepPresetPath(const std::string& path) {
   locatePresetPath(currentInstrument_, path.c_str());
-  if (static_cast<size_t>(currentInstrument_) < presetPaths_.size())
-    presetPaths_[static_cast<size_t>(currentInstrument_)] = path;
+  if (static_cast<size_t>(currentInstrument_) < programs_.presetPaths().size())
+    programs_.presetPaths()[static_cast<size_t>(currentInstrument_)] = path;
   if (dummyEntry_ < 0) return;
   AudioEffect::setParameterAutomated(dummyEntry_, 1.0f);
   AudioEffect::setParameterAutomated(dummyEntry_, 0.0f);

@@ -180,7 +180,10 @@ void Chorus::process(int32_t samples) {
   float* left = currentBuses_[0];
   float* right = currentBuses_[1];
   if (!in || !left || !right) return;
+  chorusAdding(in, left, right, samples);
+}
 
+void Chorus::chorusAdding(const float* in, float* left, float* right, int32_t samples) {
   const int32_t mode = param(kMode).value();
   if (mode == 1 && lastMode_ != 1) position_[kTap3] = position_[kTap4] = position_[kTap1];
   lastMode_ = mode;

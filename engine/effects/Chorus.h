@@ -71,9 +71,11 @@ class Chorus : public AudioProcessor {
   // while ready and with a current row. Also on the audio thread, through a tempo change.
   void parameterChanged(int32_t index) override;
   float tailTime() const override { return kTailSeconds; }
-  // Audio thread: n samples (1..512) of the filter bus into both outputs (added). When both
-  // outputs are one buffer, each side is added at half gain.
+  // Audio thread: chorusAdding from the filter bus into the instrument's two outputs.
   void process(int32_t samples) override;
+  // Audio thread, ready and with a current row: n samples (1..512) of `in` added into `left`
+  // and `right`. When both outputs are one buffer, each side is added at half gain.
+  void chorusAdding(const float* in, float* left, float* right, int32_t samples);
 
   // Index clamped to 0..3.
   Lfo& lfo(int32_t index);

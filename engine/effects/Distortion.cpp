@@ -65,13 +65,18 @@ void Distortion::process(int32_t samples) {
   const float* in = sharedBuses_[0];
   float* out = currentBuses_[0];
   if (!in || !out) return;
-  const int32_t type = param(kType).value();
-  // In place the curve replaces the sample; into a separate bus it adds, so that several
-  // sources could share the distortion bus.
   if (in == out)
-    processType<true>(type, in, out, samples);
+    shapeReplacing(out, samples);
   else
-    processType<false>(type, in, out, samples);
+    shapeAdding(in, out, samples);
+}
+
+void Distortion::shapeAdding(const float* in, float* out, int32_t samples) {
+  processType<false>(param(kType).value(), in, out, samples);
+}
+
+void Distortion::shapeReplacing(float* buffer, int32_t samples) {
+  processType<true>(param(kType).value(), buffer, buffer, samples);
 }
 
 template <bool kReplace>

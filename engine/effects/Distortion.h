@@ -34,9 +34,13 @@ class Distortion : public AudioProcessor {
   uint32_t typeTag() const override;
   // kReportIntensity: "Intense" (0..1); 0 for anything else and before the first note.
   float reportValue(int32_t which) override;
-  // Audio thread: shapes n samples (1..512) of the oscillator bus. Adds into the distortion bus,
-  // or replaces the samples when both buses are one buffer. Nothing without a current row.
+  // Audio thread: from the oscillator bus, shapeAdding into the distortion bus, or
+  // shapeReplacing when both buses are one buffer. Nothing without a current row.
   void process(int32_t samples) override;
+  // Audio thread, with a current row: shapes n samples (1..512) of `in` and adds them into `out`
+  // (a separate buffer, so that several sources could share it), or shapes `buffer` in place.
+  void shapeAdding(const float* in, float* out, int32_t samples);
+  void shapeReplacing(float* buffer, int32_t samples);
   // The streams of "Modula" (strength 0..1 and output level, one entry per 8 samples, at
   // least ceil(n / 8) entries per call). Nothing in the product wires them; either may be null.
   void setSources(const float* intensity, const float* amplitude);

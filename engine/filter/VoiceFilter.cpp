@@ -108,6 +108,10 @@ void VoiceFilter::process(int32_t samples) {
   float* out = currentBuses_[0];
   const float* in = sharedBuses_[0];
   if (!out || !in) return;
+  filterAdding(in, out, samples);
+}
+
+void VoiceFilter::filterAdding(const float* in, float* out, int32_t samples) {
   samples = std::min(samples, kMaxChunkSamples);
   if (!param(kOffOn).isOn()) {
     processBypass(in, out, samples);

@@ -49,9 +49,11 @@ class VoiceFilter : public AudioProcessor {
   void setSampleRate(float rate) override;
   // Ready only with the three streams and a sample rate above 22000 Hz.
   bool activate() override;
-  // Audio thread: filters n samples (1..512) of the distortion bus and adds them into the filter
-  // bus. Nothing without a current row, when not ready, or without both buses.
+  // Audio thread: filterAdding from the distortion bus into the filter bus. Nothing without a
+  // current row, when not ready, or without both buses.
   void process(int32_t samples) override;
+  // Audio thread: filters n samples (1..512) of `in` and adds them into `out`.
+  void filterAdding(const float* in, float* out, int32_t samples);
 
   // User-interface thread, once, by the voice: the streams (the spare one is not read).
   void setSources(const float* cutoff, const float* resonance, const float* amplitude,

@@ -72,14 +72,13 @@ void Lfo::changed(int32_t instrument, int32_t index) {
 
 // --- Random numbers ---------------------------------------------------------------------------
 
-void Lfo::setRandomSource(RandomDraw draw, void* context) {
-  randomDraw_ = draw;
-  randomContext_ = context;
+void Lfo::setRandomSource(RandomSource* source) {
+  randomSource_ = source;
   fillRandomTable();
 }
 
 int32_t Lfo::drawRandom() {
-  if (randomDraw_) return randomDraw_(randomContext_) & 0x7FFF;
+  if (randomSource_) return randomSource_->random15() & 0x7FFF;
   ownRandomState_ = ownRandomState_ * 214013u + 2531011u;
   return static_cast<int32_t>(ownRandomState_ >> 16 & 0x7FFF);
 }

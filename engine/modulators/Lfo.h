@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "engine/RandomSource.h"
 #include "engine/modulators/ControlSource.h"
 
 struct LfoSegment;
@@ -36,9 +37,6 @@ class Lfo : public ControlSource {
   static constexpr int32_t kNoteValueOff = -13;
   static constexpr int32_t kRandomValues = 256;
   static constexpr int32_t kRandomValuesPerPeriod = 8;
-
-  // The plug-in's generator with the contract of rand(): uniform 0..32767.
-  using RandomDraw = int32_t (*)(void* context);
 
   // Draws the random table from the LFO's own rand()-like generator.
   Lfo();
@@ -66,7 +64,8 @@ class Lfo : public ControlSource {
   void setSpeed(float speed);
   // User-interface thread (voice init): draw random numbers from the plug-in's generator;
   // the random table is drawn again from it.
-  void setRandomSource(RandomDraw draw, void* context);
+  // Null: the LFO's own sequence.
+  void setRandomSource(RandomSource* source);
 
   // True when the instrument's set follows the tempo (note value not "Off").
   bool isTempoSynced(int32_t instrument) const;
@@ -113,7 +112,6 @@ class Lfo : public ControlSource {
 
   float durationCarry_ = 0.0f;  // fractional control steps carried between segments
   uint8_t randomTable_[kRandomValues] = {};
-  RandomDraw randomDraw_ = nullptr;
-  void* randomContext_ = nullptr;
+  RandomSource* randomSource_ = nullptr;
   uint32_t ownRandomState_ = 1;
 };

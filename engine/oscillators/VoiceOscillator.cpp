@@ -98,13 +98,12 @@ void VoiceOscillator::setSources(WaveSource* wavetable, const float* amplitude, 
   refresh();
 }
 
-void VoiceOscillator::setRandomSource(RandomDraw draw, void* context) {
-  randomDraw_ = draw;
-  randomContext_ = context;
+void VoiceOscillator::setRandomSource(RandomSource* source) {
+  randomSource_ = source;
 }
 
 int32_t VoiceOscillator::nextRandom() {
-  if (randomDraw_) return randomDraw_(randomContext_);
+  if (randomSource_) return randomSource_->random15();
   ownRandomState_ = ownRandomState_ * 1103515245u + 12345u;
   return static_cast<int32_t>(ownRandomState_ >> 16 & 0x7FFF);
 }
@@ -135,7 +134,10 @@ void VoiceOscillator::startNote(int32_t instrument, const NoteEvent& event, bool
 // limited for the note that sounds), the increment follows it through the cubic approximation,
 // and the symmetry bends the phase. Per sample: wrap, bend, interpolate, add.
 void VoiceOscillator::renderCopy(int32_t samples, int32_t copy) {
-  float* out = currentBuses_[0];
+  renderCopyAdding(currentBuses_[0], samples, copy);
+}
+
+void VoiceOscillator::renderCopyAdding(float* out, int32_t samples, int32_t copy) {
   if (!ready_ || !out || copy < 0 || copy >= kCopyCount) return;
   samples = std::clamp(samples, 0, kMaxChunkSamples);
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "engine/RandomSource.h"
 #include "engine/oscillators/OscillatorBase.h"
 #include "engine/oscillators/WaveSource.h"
 #include "modules/ParamTable.h"
@@ -36,9 +37,6 @@ class VoiceOscillator : public OscillatorBase {
   static constexpr float kMaxIncrement = 1024.0f;    // table samples per output sample
   static constexpr float kBandOffsetScale = 16.01f;  // pitch units to bands of 3 semitones
 
-  // The plug-in's generator with the contract of rand(): uniform 0..32767.
-  using RandomDraw = int32_t (*)(void* context);
-
   VoiceOscillator();
 
   void buildTable(ParamTable** tableCell, int32_t instrumentCount) override;
@@ -52,14 +50,17 @@ class VoiceOscillator : public OscillatorBase {
   void startNote(int32_t instrument, const NoteEvent& event, bool stolen) override;
   // Adds copy `copy` (0..2) for `samples` (clamped to 0..512) samples into the current
   // instrument bus 0 (the voice's oscillator bus); nothing without a bus, a source or readiness.
+  // The copy added into the instrument's oscillator bus (renderCopyAdding).
   void renderCopy(int32_t samples, int32_t copy) override;
+  // Audio thread: n samples (0..512) of the copy added into `out`.
+  void renderCopyAdding(float* out, int32_t samples, int32_t copy);
 
   // Voice init: the wave source and the voice's streams (each at least 64 entries: amplitude
   // factor; pitch offset, clamped to -1..1; symmetry, clamped to 0.01..1.99). Then refresh.
   void setSources(WaveSource* wavetable, const float* amplitude, const float* pitch,
                   const float* symmetry);
   // Random draws for "FreeRun"; without one the oscillator uses its own rand()-like generator.
-  void setRandomSource(RandomDraw draw, void* context);
+  void setRandomSource(RandomSource* source);
 
   // State, for the voice and tests.
   float baseIncrement() const { return baseIncrement_; }  // table samples per output sample
@@ -83,7 +84,6 @@ class VoiceOscillator : public OscillatorBase {
   double phases_[kCopyCount] = {};
   int32_t bandOffsets_[kCopyCount] = {};
   int32_t bands_[kCopyCount] = {};
-  RandomDraw randomDraw_ = nullptr;
-  void* randomContext_ = nullptr;
+  RandomSource* randomSource_ = nullptr;
   uint32_t ownRandomState_ = 1;
 };

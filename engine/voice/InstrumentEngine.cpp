@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/modulators/LfoPhaseSync.h"
-#include "engine/voice/PluginServices.h"
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/VoiceBase.h"
 
 namespace {
@@ -27,12 +27,17 @@ InstrumentEngine::InstrumentEngine(int32_t outputChannels)
   for (float& entry : controllerSteps_[kExpression]) entry = 1.0f;
 }
 
-void InstrumentEngine::init(PluginServices* plugin, int32_t instrumentIndex, int32_t maxVoices) {
+void InstrumentEngine::init(EngineHost* plugin, int32_t instrumentIndex, int32_t maxVoices) {
   plugin_ = plugin;
   instrument_ = std::max(instrumentIndex, 0);
   maxVoices_ = std::clamp(maxVoices, 1, kMaxVoicesLimit);
   polyphony_ = maxVoices_;
   mono_ = polyphony_ == 1;
+}
+
+void InstrumentEngine::attachVoices(VoicePool* pool, VoiceBase* const* voices) {
+  pool_ = pool;
+  voices_ = voices;
 }
 
 void InstrumentEngine::setBuses(float* instrumentBus, float* oscillatorBus, float* distortionBus) {
@@ -94,79 +99,32 @@ void InstrumentEngine::resume() {
 
 // --- Event queue ------------------------------------------------------------------------------
 
-void InstrumentEngine::insertEvent(const QueuedMidiEvent& event) {
-  if (event.isNoteOn() && queueCount_ >= kNoteOnLimit) return;
-  if (queueCount_ >= kQueueCapacity && !(event.endsNotes() && dropLatestNotEnding())) return;
-  int32_t at = queueCount_;
-  while (at > 0 && queue_[at - 1].offset > event.offset) --at;
-  std::memmove(&queue_[at + 1], &queue_[at],
-               static_cast<size_t>(queueCount_ - at) * sizeof(QueuedMidiEvent));
-  queue_[at] = event;
-  ++queueCount_;
-}
-
-bool InstrumentEngine::dropLatestNotEnding() {
-  for (int32_t at = queueCount_ - 1; at >= 0; --at) {
-    if (queue_[at].endsNotes()) continue;
-    std::memmove(&queue_[at], &queue_[at + 1],
-                 static_cast<size_t>(queueCount_ - at - 1) * sizeof(QueuedMidiEvent));
-    --queueCount_;
-    return true;
-  }
-  return false;
-}
-
-// The audio thread never sleeps, so an event that finds the queue lock taken waits in a
-// single-writer ring until the next block merges it. Once the ring holds an event, later
-// events follow it there, so events of equal offset keep their arrival order.
 void InstrumentEngine::queueEvent(int32_t offset, uint8_t status, uint8_t data1, uint8_t data2) {
-  const QueuedMidiEvent event{std::max(offset, 0), status, data1, data2};
-  const uint32_t write = pendingWrite_.load(std::memory_order_relaxed);
-  const bool pendingEmpty = write == pendingRead_.load(std::memory_order_acquire);
-  if (pendingEmpty && queueLock_.tryAcquire()) {
-    insertEvent(event);
-    queueLock_.release();
-    return;
-  }
-  if (write - pendingRead_.load(std::memory_order_acquire) >= kPendingCapacity) return;
-  pending_[write % kPendingCapacity] = event;
-  pendingWrite_.store(write + 1, std::memory_order_release);
-}
-
-void InstrumentEngine::mergePending() {
-  uint32_t read = pendingRead_.load(std::memory_order_relaxed);
-  const uint32_t write = pendingWrite_.load(std::memory_order_acquire);
-  while (read != write) {
-    insertEvent(pending_[read % kPendingCapacity]);
-    ++read;
-  }
-  pendingRead_.store(read, std::memory_order_release);
+  events_.queue(QueuedMidiEvent{offset, status, data1, data2});
 }
 
 void InstrumentEngine::processBlock(float* outL, float* outR, int32_t frames) {
   if (!outL || !outR) return;
   frames = std::max(frames, 0);
   renderPosition_ = 0;
-  if (!queueLock_.tryAcquire()) {
+  if (!events_.beginWalk()) {
     finishBlock(frames);
     return;
   }
-  mergePending();
   int32_t position = 0;
-  for (int32_t i = 0; i < queueCount_;) {
-    const int32_t offset = std::min(queue_[i].offset, frames);
+  for (int32_t i = 0; i < events_.count();) {
+    const int32_t offset = std::min(events_.at(i).offset, frames);
     if (offset > position) {
       renderSegment(outL + position, outR + position, offset - position);
       position = offset;
       renderPosition_ = position;
     } else {
-      handleMidiEvent(queue_[i]);
+      handleMidiEvent(events_.at(i));
       ++i;
     }
   }
   if (position < frames) renderSegment(outL + position, outR + position, frames - position);
-  queueCount_ = 0;
-  queueLock_.release();
+  events_.endWalk();
   finishBlock(frames);
 }
 
@@ -201,17 +159,16 @@ void InstrumentEngine::renderSegment(float* outL, float* outR, int32_t samples) 
 }
 
 void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
-  if (!plugin_) return;
+  if (!plugin_ || !pool_) return;
   prepareControllers(samples);
   if (active_) {
     const size_t bytes = static_cast<size_t>(samples) * sizeof(float);
     if (instrumentBus_) std::memset(instrumentBus_, 0, bytes);
-    VoicePool& pool = plugin_->voicePool();
-    for (int32_t slot = pool.firstOf(instrument_); slot >= 0; slot = pool.nextOf(instrument_)) {
+    for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
       if (oscillatorBus_) std::memset(oscillatorBus_, 0, bytes);
       if (distortionBus_) std::memset(distortionBus_, 0, bytes);
       resetControllerSteps();
-      VoiceBase* voice = plugin_->voice(slot);
+      VoiceBase* voice = voices_[slot];
       if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
     }
     applyLossRamp(samples);
@@ -280,8 +237,8 @@ void InstrumentEngine::postProcess(float*, float*, int32_t) {
 // The smoothed controllers follow their targets with a one-pole step every 64 samples. The
 // trajectory is computed once per chunk; every voice replays it through stepControllers.
 void InstrumentEngine::prepareControllers(int32_t samples) {
-  const int32_t steps =
-      std::clamp((samples + kControllerStepSamples - 1) / kControllerStepSamples, 1, 8);
+  const int32_t steps = std::clamp((samples + kControllerStepSamples - 1) / kControllerStepSamples,
+                                   1, kControllerSteps - 1);
   controllerStepCount_ = steps;
   if (active_) {
     const float c = smoothingFactor(sampleRate_);
@@ -338,9 +295,8 @@ void InstrumentEngine::handleMidiEvent(const QueuedMidiEvent& event) {
       break;
     }
     case 0xA0: {
-      const int32_t slot = plugin_->voicePool().findSounding(instrument_, data1);
-      VoiceBase* voice = slot >= 0 ? plugin_->voice(slot) : nullptr;
-      if (voice) voice->setPolyAftertouch(data2 * kInverse127);
+      const int32_t slot = pool_ ? pool_->findSounding(instrument_, data1) : -1;
+      if (slot >= 0 && voices_[slot]) voices_[slot]->setPolyAftertouch(data2 * kInverse127);
       break;
     }
     case 0xB0:
@@ -401,8 +357,8 @@ void InstrumentEngine::controlChange(int32_t number, int32_t value) {
       controllers_[kGeneralPurpose1 + number - 16] = 2.0f * v - 1.0f;
       break;
     case 64:
-      if (pedalDown_ && value < kPedalThreshold) releaseSustained();
-      pedalDown_ = value >= kPedalThreshold;
+      if (pedal_.isDown() && value < kPedalThreshold) releaseSustained();
+      pedal_.setDown(value >= kPedalThreshold);
       break;
     case 100:
       rpnNumber_ = rpnComplete_ ? value : rpnNumber_ + value;
@@ -423,13 +379,9 @@ void InstrumentEngine::controlChange(int32_t number, int32_t value) {
 // thread: the table is marked stale here and cleared by the next note before it is used.
 void InstrumentEngine::setPolyphony(int32_t voices) {
   const int32_t polyphony = std::clamp(voices, 1, maxVoices_);
-  monoKeysStale_.store(true);
+  monoKeys_.markStale();
   polyphony_ = polyphony;
   mono_ = polyphony == 1;
-}
-
-void InstrumentEngine::clearMonoKeys() {
-  std::fill(std::begin(keys_), std::end(keys_), MonoKey{});
 }
 
 void InstrumentEngine::noteOn(const NoteEvent& event) {
@@ -438,88 +390,62 @@ void InstrumentEngine::noteOn(const NoteEvent& event) {
 }
 
 void InstrumentEngine::startNote(NoteEvent event) {
-  if (monoKeysStale_.exchange(false)) clearMonoKeys();
+  monoKeys_.clearIfStale();
   active_ = true;
-  if (mono_ && event.note >= 0 && event.note < 128) {
-    if (legatoAllowed_) {
-      for (const MonoKey& key : keys_) {
-        if (key.down) {
-          event.velocity = key.velocity;
-          break;
-        }
-      }
-    }
-    keys_[event.note] = MonoKey{true, ++keyOrder_, event.velocity};
+  if (mono_ && event.note >= 0 && event.note < MonoKeyTable::kKeys) {
+    if (legatoAllowed_) event.velocity = monoKeys_.velocityOfAKeyDown(event.velocity);
+    monoKeys_.press(event.note, event.velocity);
   }
   if (plugin_) plugin_->noteOn(instrument_, event);
 }
 
 void InstrumentEngine::noteOff(const NoteEvent& event) {
-  if (pedalDown_)
+  if (pedal_.isDown())
     holdNote(event);
   else
     endNote(event);
 }
 
-// Mono mode plays the newest key that is down: releasing it returns, legato, to the newest of
-// the keys still down (with its stored velocity); releasing any other key changes nothing.
-// Key age is the order of the presses, so keys pressed within one millisecond (as in an
-// offline render) still have an order.
+// Mono mode: releasing the newest key down returns, legato, to the newest of the keys still
+// down (MonoKeyTable); releasing any other key changes nothing.
 void InstrumentEngine::endNote(const NoteEvent& event) {
   if (!plugin_) return;
-  if (monoKeysStale_.exchange(false)) clearMonoKeys();
-  if (!mono_ || event.note < 0 || event.note >= 128) {
+  monoKeys_.clearIfStale();
+  if (!mono_ || event.note < 0 || event.note >= MonoKeyTable::kKeys) {
     plugin_->noteOff(instrument_, event);
     return;
   }
-  MonoKey& released = keys_[event.note];
-  int32_t newest = -1;
-  for (int32_t note = 0; note < 128; ++note) {
-    const MonoKey& key = keys_[note];
-    if (note == event.note || !key.down) continue;
-    if (newest < 0 || static_cast<int32_t>(key.order - keys_[newest].order) > 0) newest = note;
-  }
-  if (newest >= 0 && released.down &&
-      static_cast<int32_t>(released.order - keys_[newest].order) > 0)
-    plugin_->noteOn(instrument_, NoteEvent{newest, keys_[newest].velocity});
+  int32_t velocity = 0;
+  const int32_t returnTo = monoKeys_.returnKeyOnRelease(event.note, velocity);
+  if (returnTo >= 0) plugin_->noteOn(instrument_, NoteEvent{returnTo, velocity});
   plugin_->noteOff(instrument_, event);
-  released = MonoKey{};
+  monoKeys_.lift(event.note);
 }
 
 void InstrumentEngine::holdNote(const NoteEvent& event) {
-  if (sustainedCount_ >= 2 * kMaxVoicesLimit) return;
-  sustained_[sustainedCount_] = event;
-  sustainedOrder_[sustainedCount_] =
-      event.note >= 0 && event.note < 128 ? keys_[event.note].order : 0;
-  ++sustainedCount_;
+  const bool key = event.note >= 0 && event.note < MonoKeyTable::kKeys;
+  pedal_.hold(event, key ? monoKeys_.pressOrder(event.note) : 0);
 }
 
-// A note held back by the pedal is no longer down: in mono mode its key leaves the key table
-// when the pedal releases it, unless the key was pressed again meanwhile. (Leaving it there would
-// make it sound again, unplayed, when a later key is released.)
+// A note held back by the pedal is no longer down: its key leaves the mono key table.
 void InstrumentEngine::releaseSustained() {
-  const int32_t count = sustainedCount_;
-  sustainedCount_ = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const NoteEvent& held = sustained_[i];
-    if (held.note >= 0 && held.note < 128 && keys_[held.note].down &&
-        keys_[held.note].order == sustainedOrder_[i])
-      keys_[held.note] = MonoKey{};
+  pedal_.releaseAll([this](const NoteEvent& held, uint32_t pressOrder) {
+    if (held.note >= 0 && held.note < MonoKeyTable::kKeys)
+      monoKeys_.releaseHeldBack(held.note, pressOrder);
     if (plugin_) plugin_->noteOff(instrument_, NoteEvent{held.note, 0});
-  }
+  });
 }
 
 void InstrumentEngine::allNotesOff() {
   if (plugin_) plugin_->releaseHeldVoices(instrument_);
-  if (pedalDown_) releaseSustained();
-  pedalDown_ = false;
+  if (pedal_.isDown()) releaseSustained();
+  pedal_.setDown(false);
 }
 
 void InstrumentEngine::reset() {
-  queueCount_ = 0;
+  events_.clear();
   lastBusSample_ = 0.0f;
   lossLevel_ = 0.0f;
-  pendingRead_.store(pendingWrite_.load(std::memory_order_acquire), std::memory_order_release);
   for (int32_t k = 0; k < kControllerCount; ++k) controllers_[k] = 0.0f;
   for (int32_t k = 0; k < kSmoothedControllers; ++k) targets_[k] = 0.0f;
   controllers_[kExpression] = 1.0f;
@@ -529,9 +455,8 @@ void InstrumentEngine::reset() {
   volumeOffset_ = 0.0f;
   counters_.onlyHeldNote = false;
   lastNote_ = -1;
-  pedalDown_ = false;
-  clearMonoKeys();
-  sustainedCount_ = 0;
+  pedal_.clear();
+  monoKeys_.clear();
 }
 
 void InstrumentEngine::panic() {

@@ -1,8 +1,10 @@
 #pragma once
-// One instrument: its time-sorted event queue, MIDI interpretation, controller state with
-// smoothing, mono key table, sustain pedal, shared LFO phases, and the block loop that cuts a
-// block at its events' offsets and renders the instrument's voices in chunks of at most 512
-// samples into the shared filter bus before post-processing.
+// One instrument: the block loop that cuts a block at its events' offsets and renders the
+// instrument's voices in chunks of at most 512 samples into the shared filter bus before
+// post-processing, with the MIDI interpretation, the controller state with its smoothing and
+// the shared LFO phases. It composes its event queue (EventQueue), mono key table
+// (MonoKeyTable) and sustain pedal (SustainPedal), and is handed its voice pool and voices once
+// (attachVoices).
 //
 // Threads: `queueEvent`, `processBlock` and everything they call run on the audio thread. The
 // user-interface thread takes `renderLock` (long sleeps) around program loads and
@@ -16,27 +18,30 @@
 #include <cstdint>
 
 #include "engine/EngineConstants.h"
+#include "engine/voice/EventQueue.h"
 #include "engine/voice/ModuleHost.h"
+#include "engine/voice/MonoKeyTable.h"
 #include "engine/voice/QueuedMidiEvent.h"
 #include "engine/voice/SpinLock.h"
+#include "engine/voice/SustainPedal.h"
 #include "engine/voice/VoicePool.h"
 
-class PluginServices;
+class EngineHost;
+class VoiceBase;
 
 class InstrumentEngine : public ModuleHost {
  public:
-  // Events of one block. Note-ons stop at kNoteOnLimit, so the last places stay for what ends
-  // notes (QueuedMidiEvent::endsNotes) and for controllers.
-  static constexpr int32_t kQueueCapacity = 5120;
-  static constexpr int32_t kNoteOnLimit = 4096;
-  // Events that wait beside the queue while its lock is taken (a power of two: ring indices).
-  static constexpr int32_t kPendingCapacity = 4096;
+  // Events of one block (EventQueue).
+  static constexpr int32_t kQueueCapacity = EventQueue::kCapacity;
+  static constexpr int32_t kNoteOnLimit = EventQueue::kNoteOnLimit;
+  static constexpr int32_t kPendingCapacity = EventQueue::kPendingCapacity;
   // A block's fade of the instrument's voices before it frees them.
   static constexpr float kFadeOutSeconds = 0.003f;
   static constexpr int32_t kControllerStepSamples = 64;
   static constexpr int32_t kControllerSteps = kMaxChunkSamples / kControllerStepSamples + 1;
   static constexpr int32_t kSharedLfoPhases = 4;
   static constexpr int32_t kMaxVoicesLimit = 24;
+  static_assert(SustainPedal::kCapacity == 2 * kMaxVoicesLimit, "two held note-offs per voice");
 
   // The controllers a voice can use as modulation sources, in source order (sources 4..13).
   enum Controller : int32_t {
@@ -58,7 +63,12 @@ class InstrumentEngine : public ModuleHost {
   explicit InstrumentEngine(int32_t outputChannels = 2);
 
   // User-interface thread, while the plug-in opens. maxVoices is clamped to 1..24.
-  virtual void init(PluginServices* plugin, int32_t instrumentIndex, int32_t maxVoices);
+  virtual void init(EngineHost* plugin, int32_t instrumentIndex, int32_t maxVoices);
+  // The pool the instrument's voices are assigned from and the voice of each of its slots
+  // (voices[0 .. pool.voiceCount() - 1]; a null slot's voice counts as finished), handed over
+  // once while the plug-in opens: rendering walks them without asking the plug-in. Both outlive
+  // the instrument.
+  void attachVoices(VoicePool* pool, VoiceBase* const* voices);
 
   // Shared LFO phases (cycles 0..1, increments in cycles per sample): advanced after every chunk.
   virtual void advanceLfoPhases(int32_t samples);
@@ -132,7 +142,7 @@ class InstrumentEngine : public ModuleHost {
   // before each voice renders. Any may be null.
   void setBuses(float* instrumentBus, float* oscillatorBus, float* distortionBus);
 
-  PluginServices* plugin() const { return plugin_; }
+  EngineHost* plugin() const { return plugin_; }
   int32_t instrumentIndex() const { return instrument_; }
   int32_t maxVoices() const { return maxVoices_; }
   bool isMono() const { return mono_; }
@@ -146,8 +156,8 @@ class InstrumentEngine : public ModuleHost {
   // Note number of the latest note-on, -1 after reset. The plug-in writes it at voice start.
   int32_t lastNote() const { return lastNote_; }
   void setLastNote(int32_t note) { lastNote_ = note; }
-  bool sustainPedalDown() const { return pedalDown_; }
-  int32_t queuedEvents() const { return queueCount_; }
+  bool sustainPedalDown() const { return pedal_.isDown(); }
+  int32_t queuedEvents() const { return events_.count(); }
   int32_t renderPosition() const { return renderPosition_; }
   // The instrument's own clock: samples of every block so far, up to the render position in
   // the current one. The voice pool's ages count in it.
@@ -164,25 +174,30 @@ class InstrumentEngine : public ModuleHost {
   void setSharedLfo(int32_t k, double incrementPerSample, bool synced);
   void setSharedLfoPhase(int32_t k, double phase);
 
-  SpinLock& queueLock() { return queueLock_; }
+  // What the locks protect. The queue lock: the event queue while processBlock walks it
+  // (events queued meanwhile wait in the pending ring). The render lock: a program load reads every
+  // module record under it, so no segment renders from a half-loaded program (the audio side
+  // only tries it and skips the segment). The parameter lock: the render holds it for a
+  // segment, so a parameter write from the user-interface thread (value, derived values, the
+  // playing copies) lands between two segments rather than inside one; it is an ordering, not
+  // a guard of correctness, since every value written is atomic and both sides go ahead
+  // without it when it is taken (the audio side never waits).
+  SpinLock& queueLock() { return events_.lock(); }
   SpinLock& renderLock() { return renderLock_; }
   SpinLock& parameterLock() { return parameterLock_; }
 
  protected:
   // Renders one chunk of 1..512 samples at the output pointers.
   void renderChunk(float* outL, float* outR, int32_t samples);
-  void mergePending();
-  void insertEvent(const QueuedMidiEvent& event);
   void finishBlock(int32_t frames);
-  // Removes the latest queued event that does not end notes; false when there is none.
-  bool dropLatestNotEnding();
   // The fade towards a block (requestFadeOut) on the chunk's voice sum.
   void applyFadeOut(int32_t samples);
   // The fall from the voices' last sum after a block (smoothVoiceLoss), added to the chunk's.
   void applyLossRamp(int32_t samples);
-  void clearMonoKeys();
 
-  PluginServices* plugin_ = nullptr;
+  EngineHost* plugin_ = nullptr;
+  VoicePool* pool_ = nullptr;
+  VoiceBase* const* voices_ = nullptr;
   int32_t instrument_ = 0;
   int32_t maxVoices_ = kMaxVoicesLimit;
   // Polyphony, mono flag and the shared LFO state below are also set by the user-interface
@@ -201,21 +216,9 @@ class InstrumentEngine : public ModuleHost {
   float* distortionBus_ = nullptr;
 
  private:
-  struct MonoKey {
-    bool down = false;
-    uint32_t order = 0;  // press order: larger (by wrapping difference) is later
-    int32_t velocity = -1;
-  };
-
-  QueuedMidiEvent queue_[kQueueCapacity];
-  int32_t queueCount_ = 0;
+  EventQueue events_;
   int32_t renderPosition_ = 0;
   int64_t blockStartSample_ = 0;
-  // Events that arrived while the queue lock could not be had; merged by the next holder.
-  QueuedMidiEvent pending_[kPendingCapacity];
-  std::atomic<uint32_t> pendingWrite_{0};
-  std::atomic<uint32_t> pendingRead_{0};
-  SpinLock queueLock_;
   SpinLock renderLock_;
   SpinLock parameterLock_;
 
@@ -226,13 +229,8 @@ class InstrumentEngine : public ModuleHost {
   int32_t controllerStepCount_ = 1;
   float volumeOffset_ = 0.0f;
 
-  bool pedalDown_ = false;
-  NoteEvent sustained_[2 * kMaxVoicesLimit];
-  uint32_t sustainedOrder_[2 * kMaxVoicesLimit] = {};  // the key's press order when held back
-  int32_t sustainedCount_ = 0;
-  MonoKey keys_[128];
-  std::atomic<bool> monoKeysStale_{false};  // set by setPolyphony; the next note clears keys_
-  uint32_t keyOrder_ = 0;
+  SustainPedal pedal_;
+  MonoKeyTable monoKeys_;  // marked stale by setPolyphony; the next note clears it
   bool rpnComplete_ = true;
   int32_t rpnNumber_ = -1;
 

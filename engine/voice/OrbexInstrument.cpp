@@ -5,7 +5,7 @@ OrbexInstrument::OrbexInstrument() {
   setModule(0, &chorus_);
 }
 
-void OrbexInstrument::init(PluginServices* plugin, int32_t instrumentIndex, SynGloIns* synGlo) {
+void OrbexInstrument::init(EngineHost* plugin, int32_t instrumentIndex, SynGloIns* synGlo) {
   InstrumentEngine::init(plugin, instrumentIndex, kVoices);
   synGlo_ = synGlo;
   chorus_.noteOn(instrument_, NoteEvent{60, 100}, false, false);

@@ -12,13 +12,13 @@ class SynGloIns;
 
 class OrbexInstrument : public InstrumentEngine {
  public:
-  static constexpr int32_t kVoices = 24;
+  static constexpr int32_t kVoices = InstrumentEngine::kMaxVoicesLimit;
 
   OrbexInstrument();
 
   // User-interface thread, while the plug-in opens, after the module tables are built: 24
   // voices, the instrument's synth-global module, and the chorus starts playing (note 60).
-  void init(PluginServices* plugin, int32_t instrumentIndex, SynGloIns* synGlo);
+  void init(EngineHost* plugin, int32_t instrumentIndex, SynGloIns* synGlo);
   // Routes the chorus to the chunk's outputs and runs it while voices sound and for its tail;
   // the instrument stays active while the chorus answers that it produced sound.
   void postProcess(float* outL, float* outR, int32_t samples) override;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/InstrumentEngine.h"
 #include "engine/voice/ModulationMatrix.h"
-#include "engine/voice/PluginServices.h"
 
 namespace {
 
@@ -70,27 +70,23 @@ OrbexVoice::OrbexVoice() {
   }
 }
 
-void OrbexVoice::init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wave1,
-                      WaveSource* wave2, float* const* streams) {
+void OrbexVoice::init(EngineHost* plugin, SynGloIns* synGlo, WaveSource* wave1, WaveSource* wave2,
+                      float* const* streams) {
   if (!streams) return;
   for (int32_t s = 0; s < kStreamCount; ++s) {
     if (!streams[s]) return;
     streams_[s] = streams[s];
   }
   setContext(plugin, synGlo, snapshot_, destinations_, static_cast<int32_t>(sizeof destinations_));
-  for (VoiceLfo& lfo : lfos_) lfo.setRandomSource(&OrbexVoice::drawRandom, plugin);
-  oscillator1_.setRandomSource(&OrbexVoice::drawRandom, plugin);
-  oscillator2_.setRandomSource(&OrbexVoice::drawRandom, plugin);
+  for (VoiceLfo& lfo : lfos_) lfo.setRandomSource(plugin);
+  oscillator1_.setRandomSource(plugin);
+  oscillator2_.setRandomSource(plugin);
   oscillator1_.setSources(wave1, streams_[kAmplitude1Stream], streams_[kPitch1Stream],
                           streams_[kSymmetry1Stream]);
   oscillator2_.setSources(wave2, streams_[kAmplitude2Stream], streams_[kPitch2Stream],
                           streams_[kSymmetry2Stream]);
   filter_.setSources(streams_[kCutoffStream], streams_[kResonanceStream],
                      streams_[kAmplitudeStream], streams_[kFilterSpareStream]);
-}
-
-int32_t OrbexVoice::drawRandom(void* plugin) {
-  return plugin ? static_cast<PluginServices*>(plugin)->random15() : 0;
 }
 
 float* OrbexVoice::routeAmount(int32_t route) {
@@ -125,7 +121,7 @@ int32_t OrbexVoice::generatorCount(int32_t generator) const {
 
 void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) {
   if (!plugin_ || !synGlo_) return;
-  InstrumentEngine* engine = plugin_->instrument(instrument);
+  InstrumentEngine* engine = instrumentFor(instrument);
   if (!engine) return;
   if (engine->lastNote() != -1)
     glide_.setPreviousNote(instrument, engine->lastNote(), !engine->voiceCounters().onlyHeldNote);

@@ -84,7 +84,7 @@ class OrbexVoice : public VoiceBase {
 
   // User-interface thread, once after construction: the plug-in, the synth-global module, the
   // two wave sources (oscillator 1 and 2) and the eleven streams.
-  void init(PluginServices* plugin, SynGloIns* synGlo, WaveSource* wave1, WaveSource* wave2,
+  void init(EngineHost* plugin, SynGloIns* synGlo, WaveSource* wave1, WaveSource* wave2,
             float* const* streams);
 
   void noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) override;
@@ -125,7 +125,6 @@ class OrbexVoice : public VoiceBase {
                        float pitchBendOffset);
   void advanceGenerators(int32_t steps);
   void audioPass(int32_t samples);
-  static int32_t drawRandom(void* plugin);
 
   Envelope ampEnvelope_;
   Envelope filterEnvelope_;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/InstrumentEngine.h"
 #include "engine/voice/ModulationMatrix.h"
-#include "engine/voice/PluginServices.h"
 #include "engine/voice/SynGloIns.h"
 
 namespace {
@@ -19,8 +19,8 @@ VoiceBase::VoiceBase() {
   std::fill(std::begin(destinations_), std::end(destinations_), &spareDestination_);
 }
 
-void VoiceBase::setContext(PluginServices* plugin, SynGloIns* synGlo, float* snapshot,
-                           float* working, int32_t bytes) {
+void VoiceBase::setContext(EngineHost* plugin, SynGloIns* synGlo, float* snapshot, float* working,
+                           int32_t bytes) {
   if (!plugin || !synGlo) return;
   if (bytes > 0 && (!snapshot || !working)) return;
   plugin_ = plugin;
@@ -54,10 +54,20 @@ const RouteEntry* VoiceBase::routeList(int32_t list) const {
   return routes_[std::clamp(list, 0, kRouteLists - 1)];
 }
 
+void VoiceBase::setInstruments(InstrumentEngine* const* instruments, int32_t count) {
+  instruments_ = count > 0 ? instruments : nullptr;
+  instrumentCount_ = instruments_ ? count : 0;
+}
+
+InstrumentEngine* VoiceBase::instrumentFor(int32_t index) const {
+  if (!instruments_) return nullptr;
+  return instruments_[std::clamp(index, 0, instrumentCount_ - 1)];
+}
+
 void VoiceBase::noteOn(int32_t instrument, const NoteEvent& event, bool stolen, bool legato) {
   if (!plugin_) return;
   instrumentIndex_ = instrument;
-  instrument_ = plugin_->instrument(instrument);
+  instrument_ = instrumentFor(instrument);
   event_ = event;
   routeParams_ = synGlo_ && synGlo_->table() ? synGlo_->table()->row(instrument) : nullptr;
   controlCounter_ = 0;

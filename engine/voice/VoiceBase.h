@@ -19,7 +19,7 @@
 #include "engine/voice/ModuleHost.h"
 
 class InstrumentEngine;
-class PluginServices;
+class EngineHost;
 class SynGloIns;
 class ParamDesc;
 
@@ -52,8 +52,11 @@ class VoiceBase : public ModuleHost {
   // Stores the plug-in, the synth-global module and the destination areas (`bytes` long: the
   // working destinations and their snapshot). Ignored without a plug-in or a SynGloIns, or when
   // a size is given without both areas.
-  virtual void setContext(PluginServices* plugin, SynGloIns* synGlo, float* snapshot,
-                          float* working, int32_t bytes);
+  virtual void setContext(EngineHost* plugin, SynGloIns* synGlo, float* snapshot, float* working,
+                          int32_t bytes);
+  // The instruments the voice may play for (instruments[i] is instrument i), handed over once
+  // while the graph is wired; an index outside them is clamped to them.
+  void setInstruments(InstrumentEngine* const* instruments, int32_t count);
   // Renders n (1..512) samples; true when the voice has finished and its slot can be freed.
   // The output pointers are the instrument's; a voice may reach the output through its buses.
   virtual bool render(float* outL, float* outR, int32_t samples);
@@ -77,7 +80,7 @@ class VoiceBase : public ModuleHost {
 
   void setPolyAftertouch(float value) { polyAftertouch_ = value; }
 
-  PluginServices* plugin() const { return plugin_; }
+  EngineHost* plugin() const { return plugin_; }
   SynGloIns* synGlo() const { return synGlo_; }
   InstrumentEngine* instrument() const { return instrument_; }
   int32_t instrumentIndex() const { return instrumentIndex_; }
@@ -90,12 +93,17 @@ class VoiceBase : public ModuleHost {
   const RouteEntry* routeList(int32_t list) const;
 
  protected:
-  PluginServices* plugin_ = nullptr;
+  EngineHost* plugin_ = nullptr;
   SynGloIns* synGlo_ = nullptr;
   float* snapshot_ = nullptr;
   float* working_ = nullptr;
   int32_t destinationBytes_ = 0;
 
+  // Null without instruments.
+  InstrumentEngine* instrumentFor(int32_t index) const;
+
+  InstrumentEngine* const* instruments_ = nullptr;
+  int32_t instrumentCount_ = 0;
   InstrumentEngine* instrument_ = nullptr;
   int32_t instrumentIndex_ = -1;
   NoteEvent event_;

@@ -39,7 +39,12 @@ struct VoiceSlot {
   VoiceAge offAge;
 };
 
-// The counters the pool keeps in each owning instrument.
+// The counters the pool keeps in each owning instrument. Why the pool writes them: a slot moves
+// between instruments when it is stolen, so only the pool sees both owners change at once; it
+// moves one count from the old owner to the new in the same step (assign), and the instrument
+// then answers its polyphony limit, "NotesOn" and the glide's legato rule from three numbers
+// instead of a scan of every slot. Counts are clamped to 0..voice count after every change, so
+// a reset of one side can never leave the other negative.
 struct VoiceCounters {
   int32_t inUse = 0;          // slots of the instrument that are not Free
   int32_t held = 0;           // slots of the instrument that are Held

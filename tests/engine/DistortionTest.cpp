@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/EngineConstants.h"
 #include "engine/effects/Distortion.h"
@@ -117,6 +118,15 @@ TEST_F(DistortionFixture, AddsIntoASeparateBusAndReplacesInPlace) {
   distortion_.setInstrumentBus(0, 0, input_);
   distortion_.process(64);
   for (int32_t i = 0; i < 64; ++i) ASSERT_FLOAT_EQ(input_[i], 0.5f) << i;
+
+  // The kernels behind process, on buffers handed to them.
+  float in[64], out[64];
+  std::fill(std::begin(in), std::end(in), 1.0f);
+  std::fill(std::begin(out), std::end(out), 0.25f);
+  distortion_.shapeAdding(in, out, 64);
+  for (int32_t i = 0; i < 64; ++i) ASSERT_FLOAT_EQ(out[i], 0.75f) << i;
+  distortion_.shapeReplacing(in, 64);
+  for (int32_t i = 0; i < 64; ++i) ASSERT_FLOAT_EQ(in[i], 0.5f) << i;
 }
 
 TEST_F(DistortionFixture, ProcessesExactlyTheRequestedSamples) {

@@ -1,9 +1,9 @@
 #pragma once
 // A headless instrument for engine tests and benchmarks: one OrbexInstrument (with its chorus
 // and the chorus's LFOs) and its 24 OrbexVoices, the synth-global module and two wavetable
-// oscillators, wired as the plug-in wires them, at a chosen sample rate. Parameters start at
+// oscillators (the OrbexSynth the plug-in makes), at a chosen sample rate. Parameters start at
 // their table defaults. It plays the plug-in's part of the engine boundary
-// (PluginServices): voice assignment as the plug-in object does it, settings as plain fields,
+// (EngineHost): voice assignment as the plug-in object does it, settings as plain fields,
 // a manual millisecond clock and a seeded rand()-like generator. It also records what the
 // engine reports (note calls with their render position, program and bank requests, ...).
 //
@@ -18,13 +18,17 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/EngineConstants.h"
 #include "engine/oscillators/WavetableOscillator.h"
+#include "engine/voice/EngineHost.h"
 #include "engine/voice/OrbexInstrument.h"
+#include "engine/voice/OrbexSynth.h"
 #include "engine/voice/OrbexVoice.h"
-#include "engine/voice/PluginServices.h"
 #include "engine/voice/SynGloIns.h"
 #include "engine/voice/VoicePool.h"
 #include "modules/TuningSource.h"
@@ -37,7 +41,7 @@ class EqualTemperament : public TuningSource {
   int32_t notesPerOctave() const override { return 12; }
 };
 
-class EngineHarness : public PluginServices {
+class EngineHarness : public EngineHost {
  public:
   static constexpr int32_t kVoices = OrbexInstrument::kVoices;
 
@@ -48,11 +52,10 @@ class EngineHarness : public PluginServices {
     int32_t position;  // render position of the block when the engine called
   };
 
-  explicit EngineHarness(float sampleRate = 44100.0f) : pool_(kVoices) {
+  explicit EngineHarness(float sampleRate = 44100.0f)
+      : pool_(kVoices), synth_(std::make_unique<OrbexSynth>()) {
     for (int32_t s = 0; s < OrbexVoice::kStreamCount; ++s) streamPointers_[s] = streams_[s];
-    for (auto& voice : voices_) voice = std::make_unique<OrbexVoice>();
-    for (auto& voice : voices_)
-      voice->init(this, &synGlo_, &wavetable1_, &wavetable2_, streamPointers_);
+    synth_->wire(this, streamPointers_);
 
     // Tables, one cell per module group, in the plug-in's registration order.
     synGlo_.buildTable(&synGloTable_, 1);
@@ -61,31 +64,22 @@ class EngineHarness : public PluginServices {
     instrument_.chorus().buildTable(&chorusTable_, 1);
     for (int32_t k = 0; k < Chorus::kLfoCount; ++k)
       instrument_.chorus().lfo(k).buildTable(&chorusLfoTables_[k], 1);
-    for (auto& voice : voices_) {
-      for (int32_t k = 0; k < 3; ++k) voice->lfo(k).buildTable(&lfoTables_[k], 1);
-      voice->glide().buildTable(&glideTable_, 1);
-      voice->ampEnvelope().buildTable(&ampTable_, 1);
-      voice->filterEnvelope().buildTable(&filterEnvelopeTable_, 1);
-      voice->oscillator(0).buildTable(&oscillator1Table_, 1);
-      voice->oscillator(1).buildTable(&oscillator2Table_, 1);
-      voice->distortion().buildTable(&distortionTable_, 1);
-      voice->filter().buildTable(&filterTable_, 1);
+    for (int32_t v = 0; v < kVoices; ++v) {
+      OrbexVoice& voice = synth_->voice(v);
+      for (int32_t k = 0; k < 3; ++k) voice.lfo(k).buildTable(&lfoTables_[k], 1);
+      voice.glide().buildTable(&glideTable_, 1);
+      voice.ampEnvelope().buildTable(&ampTable_, 1);
+      voice.filterEnvelope().buildTable(&filterEnvelopeTable_, 1);
+      voice.oscillator(0).buildTable(&oscillator1Table_, 1);
+      voice.oscillator(1).buildTable(&oscillator2Table_, 1);
+      voice.distortion().buildTable(&distortionTable_, 1);
+      voice.filter().buildTable(&filterTable_, 1);
       for (int32_t m = 0; m < OrbexVoice::kModuleCount; ++m)
-        if (ModuleBase* module = voice->module(m)) module->setTuning(&tuning_);
+        if (ModuleBase* module = voice.module(m)) module->setTuning(&tuning_);
     }
 
-    // Buses: the shared inputs and the instrument outputs of each stage.
-    for (auto& voice : voices_) {
-      voice->oscillator(0).setInstrumentBus(0, 0, oscillatorBus_);
-      voice->oscillator(1).setInstrumentBus(0, 0, oscillatorBus_);
-      voice->distortion().setSharedBus(0, oscillatorBus_);
-      voice->distortion().setInstrumentBus(0, 0, distortionBus_);
-      voice->filter().setSharedBus(0, distortionBus_);
-      voice->filter().setInstrumentBus(0, 0, filterBus_);
-    }
-    instrument_.chorus().setSharedBus(0, filterBus_);
     instrument_.init(this, 0, &synGlo_);
-    instrument_.setBuses(filterBus_, oscillatorBus_, distortionBus_);
+    instrument_.attachVoices(&pool_, synth_->voiceTable());
     setSampleRate(sampleRate);
     wavetable1_.attach(true);
     wavetable2_.attach(false);
@@ -98,7 +92,7 @@ class EngineHarness : public PluginServices {
     wavetable2_.setSampleRate(rate);
     synGlo_.setSampleRate(rate);
     for (int32_t k = 0; k < Chorus::kLfoCount; ++k) instrument_.chorus().lfo(k).setSampleRate(rate);
-    for (auto& voice : voices_) voice->setSampleRate(rate);
+    for (int32_t v = 0; v < kVoices; ++v) synth_->voice(v).setSampleRate(rate);
     instrument_.setSampleRate(rate);
   }
 
@@ -127,7 +121,9 @@ class EngineHarness : public PluginServices {
   void renderBlock(int32_t frames, std::vector<float>& left, std::vector<float>& right) {
     left.assign(static_cast<size_t>(frames), 0.0f);
     right.assign(static_cast<size_t>(frames), 0.0f);
+    rendering_ = true;
     instrument_.processBlock(left.data(), right.data(), frames);
+    rendering_ = false;
     elapsedSamples_ += frames;
     now_ = static_cast<uint32_t>(static_cast<double>(elapsedSamples_) * 1000.0 / rate_) + epoch_;
   }
@@ -149,14 +145,15 @@ class EngineHarness : public PluginServices {
     module.setValue(0, index, value);
   }
   Chorus& chorus() { return instrument_.chorus(); }
-  Envelope& ampEnvelope() { return voices_[0]->ampEnvelope(); }
-  Envelope& filterEnvelope() { return voices_[0]->filterEnvelope(); }
-  VoiceOscillator& oscillator(int32_t which) { return voices_[0]->oscillator(which); }
-  VoiceFilter& filter() { return voices_[0]->filter(); }
+  Envelope& ampEnvelope() { return synth_->voice(0).ampEnvelope(); }
+  Envelope& filterEnvelope() { return synth_->voice(0).filterEnvelope(); }
+  VoiceOscillator& oscillator(int32_t which) { return synth_->voice(0).oscillator(which); }
+  VoiceFilter& filter() { return synth_->voice(0).filter(); }
   SynGloIns& synGlo() { return synGlo_; }
   WavetableOscillator& wavetable(int32_t which) { return which == 0 ? wavetable1_ : wavetable2_; }
   OrbexInstrument& instrument() { return instrument_; }
-  OrbexVoice& voiceAt(int32_t slot) { return *voices_[static_cast<size_t>(slot)]; }
+  OrbexVoice& voiceAt(int32_t slot) { return synth_->voice(slot); }
+  OrbexSynth& synth() { return *synth_; }
   VoicePool& pool() { return pool_; }
   const float* stream(int32_t which) const { return streams_[which]; }
   float rate() const { return rate_; }
@@ -176,10 +173,12 @@ class EngineHarness : public PluginServices {
   // --- The plug-in's side of the boundary ---------------------------------------------------
 
   bool acceptsNote(int32_t, int32_t channel, int32_t note, int32_t velocity) override {
+    hostCall("acceptsNote");
     return (receiveChannel == 16 || receiveChannel == channel) && note >= noteLo &&
            note <= noteHi && velocity >= veloLo && velocity <= veloHi;
   }
   void noteOn(int32_t instrument, const NoteEvent& event) override {
+    hostCall("noteOn");
     calls.push_back({true, event.note, event.velocity, instrument_.renderPosition()});
     if (mute) return;
     bool stolen = false;
@@ -190,24 +189,26 @@ class EngineHarness : public PluginServices {
     if (instrument_.lastNote() == -1) instrument_.setLastNote(event.note);
     const bool legato = instrument_.polyphony() < 2 && instrument_.legatoAllowed() && stolen;
     const VoiceSlot& s = pool_.slot(slot);
-    voices_[static_cast<size_t>(slot)]->noteOn(instrument, NoteEvent{s.note, s.velocity}, stolen,
-                                               legato);
+    synth_->voice(slot).noteOn(instrument, NoteEvent{s.note, s.velocity}, stolen, legato);
     lastStartLegato = legato;
     instrument_.setLastNote(event.note);
   }
   void noteOff(int32_t instrument, const NoteEvent& event) override {
+    hostCall("noteOff");
     calls.push_back({false, event.note, event.velocity, instrument_.renderPosition()});
     const int32_t slot = pool_.release(instrument, event);
     if (slot < 0) return;
     notesOn = instrument_.voicesInUse();
-    voices_[static_cast<size_t>(slot)]->noteOffModules(instrument, event);
+    synth_->voice(slot).noteOffModules(instrument, event);
   }
   void freeVoice(int32_t slot) override {
+    hostCall("freeVoice");
     pool_.free(slot);
     notesOn = instrument_.voicesInUse();
     ++voicesFreed;
   }
   void releaseHeldVoices(int32_t instrument) override {
+    hostCall("releaseHeldVoices");
     for (int32_t slot = 0; slot < kVoices; ++slot) {
       int32_t owner = -1;
       int32_t note = -1;
@@ -215,35 +216,56 @@ class EngineHarness : public PluginServices {
         noteOff(instrument, NoteEvent{note, 0});
     }
   }
-  VoicePool& voicePool() override { return pool_; }
-  VoiceBase* voice(int32_t slot) override {
-    return slot >= 0 && slot < kVoices ? voices_[static_cast<size_t>(slot)].get() : nullptr;
-  }
-  InstrumentEngine* instrument(int32_t index) override {
-    return index <= 0 ? &instrument_ : nullptr;
-  }
   void programChangeRequest(int32_t, int32_t program) override {
+    hostCall("programChangeRequest");
     programRequests.push_back(program);
   }
-  void bankSelectRequest(int32_t, int32_t bank) override { bankRequests.push_back(bank); }
+  void bankSelectRequest(int32_t, int32_t bank) override {
+    hostCall("bankSelectRequest");
+    bankRequests.push_back(bank);
+  }
   void controllerIntake(uint8_t, uint8_t number, uint8_t) override {
+    hostCall("controllerIntake");
     controllersSeen.push_back(number);
   }
   void systemMessage(uint8_t status, uint8_t, uint8_t) override {
+    hostCall("systemMessage");
     systemMessages.push_back(status);
   }
-  int32_t pitchBendAmount(int32_t) override { return pitchBendSemitones; }
+  int32_t pitchBendAmount(int32_t) override {
+    hostCall("pitchBendAmount");
+    return pitchBendSemitones;
+  }
   void setPitchBendAmount(int32_t, int32_t semitones) override {
+    hostCall("setPitchBendAmount");
     pitchBendSemitones = std::clamp(semitones, 0, 24);
   }
-  float velocityCurve() override { return velocityCurveWeight; }
-  float globalPitchOffset() override { return globalPitch; }
+  float velocityCurve() override {
+    hostCall("velocityCurve");
+    return velocityCurveWeight;
+  }
+  float globalPitchOffset() override {
+    hostCall("globalPitchOffset");
+    return globalPitch;
+  }
   int32_t random15() override {
+    hostCall("random15");
     randomState_ = randomState_ * 1103515245u + 12345u;
     return static_cast<int32_t>((randomState_ >> 16) & 0x7FFF);
   }
-  uint32_t milliseconds() override { return now_; }
-  void sleepMilliseconds(uint32_t milliseconds) override { advanceClock(milliseconds); }
+  uint32_t milliseconds() override {
+    hostCall("milliseconds");
+    return now_;
+  }
+  void sleepMilliseconds(uint32_t milliseconds) override {
+    hostCall("sleepMilliseconds");
+    advanceClock(milliseconds);
+  }
+
+  // The host interface during rendering: while `expectedDuringRender` is set, every call of it
+  // made inside renderBlock that is not in the set is recorded in `unexpectedCalls`.
+  std::optional<std::set<std::string>> expectedDuringRender;
+  std::vector<std::string> unexpectedCalls;
 
   // Settings and records of the plug-in's side.
   int32_t receiveChannel = 16;
@@ -259,14 +281,21 @@ class EngineHarness : public PluginServices {
   std::vector<int32_t> programRequests, bankRequests, controllersSeen, systemMessages;
 
  private:
+  void hostCall(const char* name) {
+    if (rendering_ && expectedDuringRender && !expectedDuringRender->count(name))
+      unexpectedCalls.emplace_back(name);
+  }
+
+  bool rendering_ = false;
   float rate_ = 44100.0f;
   EqualTemperament tuning_;
   VoicePool pool_;
-  WavetableOscillator wavetable1_;
-  WavetableOscillator wavetable2_;
-  OrbexInstrument instrument_;
-  SynGloIns synGlo_;
-  std::unique_ptr<OrbexVoice> voices_[kVoices];
+  // The graph as the plug-in makes it, and names for its parts.
+  std::unique_ptr<OrbexSynth> synth_;
+  WavetableOscillator& wavetable1_ = synth_->wavetable(0);
+  WavetableOscillator& wavetable2_ = synth_->wavetable(1);
+  OrbexInstrument& instrument_ = synth_->instrument();
+  SynGloIns& synGlo_ = synth_->synGlo();
 
   ParamTable* synGloTable_ = nullptr;
   ParamTable* wavetable1Table_ = nullptr;

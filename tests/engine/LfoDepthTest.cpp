@@ -26,11 +26,13 @@ void depthOnly(VoiceLfoRig& rig, int32_t delayMs, int32_t attackMs, int32_t deca
 }
 
 // The same random sequence for every rig that is given its own counter.
-int32_t countingDraw(void* counter) {
-  int32_t& n = *static_cast<int32_t*>(counter);
-  n = (n * 1103 + 4127) & 0x7FFF;
-  return n;
-}
+struct CountingDraws : RandomSource {
+  int32_t random15() override {
+    n = (n * 1103 + 4127) & 0x7FFF;
+    return n;
+  }
+  int32_t n = 1;
+};
 
 // Steps of t seconds, as the envelope counts them.
 int32_t stepsOf(double seconds) {
@@ -75,10 +77,9 @@ TEST(LfoDepth, TheDepthScalesEveryWaveform) {
       rig->set(Lfo::kFrequency, 500);
     }
     rising.set(VoiceLfo::kAttack, 1000);
-    int32_t fullDraws = 1;
-    int32_t risingDraws = 1;
-    full.module.setRandomSource(&countingDraw, &fullDraws);
-    rising.module.setRandomSource(&countingDraw, &risingDraws);
+    CountingDraws fullDraws, risingDraws;
+    full.module.setRandomSource(&fullDraws);
+    rising.module.setRandomSource(&risingDraws);
     full.noteOn();
     rising.noteOn();
     const std::vector<float> a = full.run(stepsOf(1.0));
@@ -133,13 +134,13 @@ TEST(LfoDepth, ALegatoNoteLeavesTheLfoRunning) {
   for (int32_t waveform : {Lfo::kTriangle, Lfo::kSine, Lfo::kSquare, Lfo::kNoise}) {
     VoiceLfoRig plain;
     VoiceLfoRig legato;
-    int32_t draws[2] = {1, 1};
+    CountingDraws draws[2];
     for (VoiceLfoRig* rig : {&plain, &legato}) {
       rig->set(Lfo::kWaveform, waveform);
       rig->set(Lfo::kNoteValue, Lfo::kNoteValueOff);
       rig->set(Lfo::kFrequency, 300);
       rig->set(VoiceLfo::kAttack, 300);
-      rig->module.setRandomSource(&countingDraw, &draws[rig == &legato]);
+      rig->module.setRandomSource(&draws[rig == &legato]);
       rig->noteOn();
     }
     plain.run(1000);

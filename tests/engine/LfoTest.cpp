@@ -321,20 +321,29 @@ TEST(LfoTiming, SetSpeedRetimesTheRunningSegmentAndKeepsItsEnd) {
 
 TEST(LfoRandom, TheTableComesFromTheGeneratorItIsGiven) {
   SourceRig<Lfo> rig;
-  int32_t next = 0;
-  rig.module.setRandomSource(
-      [](void* context) {
-        int32_t& n = *static_cast<int32_t*>(context);
-        return (n++ * 131 + 7) & 0x7FFF;
-      },
-      &next);
+  struct Counting : RandomSource {
+    int32_t random15() override { return (next++ * 131 + 7) & 0x7FFF; }
+    int32_t next = 0;
+  } counting;
+  rig.module.setRandomSource(&counting);
   for (int32_t i = 0; i < Lfo::kRandomValues; ++i)
     EXPECT_FLOAT_EQ(rig.module.randomValue(i), ((i * 131 + 7) & 0xFF) / 255.0f * 2.0f - 1.0f);
 }
 
 TEST(LfoRandom, NoiseAndSampleAndHoldChangeEightTimesPerPeriodWithinRange) {
+  // A generator of its own: the LFO's built-in sequence depends on how many LFOs the process
+  // made before, which would make the table depend on the order the tests run in.
+  struct Sequence : RandomSource {
+    int32_t random15() override {
+      state = state * 214013u + 2531011u;
+      return static_cast<int32_t>(state >> 16 & 0x7FFF);
+    }
+    uint32_t state = 1;
+  };
   for (int32_t waveform : {Lfo::kNoise, Lfo::kSampleHold}) {
     SourceRig<Lfo> rig;
+    Sequence sequence;
+    rig.module.setRandomSource(&sequence);
     shape(rig, waveform, 50, 100);
     rig.noteOn();
     // An eighth of 5512.5 steps, in whole steps.

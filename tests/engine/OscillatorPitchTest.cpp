@@ -42,13 +42,11 @@ double equalTemperament(double note) {
   return 440.0 * std::exp2((note - 69.0) / 12.0);
 }
 
-struct Draws {
+struct Draws : RandomSource {
+  explicit Draws(std::vector<int32_t> v) : values(std::move(v)) {}
+  int32_t random15() override { return values[next++ % values.size()]; }
   std::vector<int32_t> values;
   size_t next = 0;
-  static int32_t draw(void* context) {
-    auto* self = static_cast<Draws*>(context);
-    return self->values[self->next++ % self->values.size()];
-  }
 };
 
 struct OscillatorRig : ::testing::Test {
@@ -299,15 +297,15 @@ TEST_F(OscillatorRig, PhasesAtNoteStart) {
   EXPECT_EQ(osc.keyNote(), 72);
   play(72);  // a new note with "FreeRun" off starts every copy at 0
   for (int copy = 0; copy < V::kCopyCount; ++copy) EXPECT_EQ(osc.phase(copy), 0.0);
-  Draws draws{{5000, 3, 32767}};
-  osc.setRandomSource(&Draws::draw, &draws);
+  Draws draws({5000, 3, 32767});
+  osc.setRandomSource(&draws);
   osc.setValue(0, V::kFreeRun, 1);
   play(72);
   EXPECT_EQ(osc.phase(0), 5000 & 1023);
   EXPECT_EQ(osc.phase(1), 3);
   EXPECT_EQ(osc.phase(2), 1023);
   // Without a generator the oscillator's own still gives positions within the table.
-  osc.setRandomSource(nullptr, nullptr);
+  osc.setRandomSource(nullptr);
   play(72);
   for (int copy = 0; copy < V::kCopyCount; ++copy) {
     EXPECT_GE(osc.phase(copy), 0.0);

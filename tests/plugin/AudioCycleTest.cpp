@@ -7,6 +7,7 @@
 #include "TestPlugin.h"
 #include "platform/ManualClock.h"
 #include "plugin/AntiDenormal.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "support/AntiDenormalRun.h"
 #include "support/Measure.h"
 #include "support/ScratchConfig.h"
@@ -86,11 +87,12 @@ TEST_F(AudioCycle, ReadinessNeedsRateUnblockedConfiguredOutputsAndInstruments) {
   }
   EXPECT_TRUE(hosted->outputsConfigured());  // by the first cycle, even an unready one
 
-  hosted->blockAudio(0);
   const int before = hosted->instrumentFake.blocks.load();
-  hosted->processReplacing(nullptr, out.get(), 32);
-  EXPECT_EQ(hosted->instrumentFake.blocks.load(), before);
-  hosted->unblockAudio();
+  {
+    AudioBlockFreeingVoices block(*hosted.plugin, 0);
+    hosted->processReplacing(nullptr, out.get(), 32);
+    EXPECT_EQ(hosted->instrumentFake.blocks.load(), before);
+  }
   hosted->processReplacing(nullptr, out.get(), 32);
   EXPECT_EQ(hosted->instrumentFake.blocks.load(), before + 1);
 }
@@ -149,9 +151,16 @@ TEST_P(OutputConfiguration, FitsTheCountsToTheConnectedPinsOfKnownHosts) {
     PluginMessage message;
     ASSERT_TRUE(hosted->idleQueue().pop(message));
     EXPECT_EQ(message.code, PluginMessage::kParameterChanged);
-    EXPECT_EQ(message.a, 0);
-    EXPECT_EQ(message.b, GlobalSettings::kStereoOuts);
-    EXPECT_EQ(message.data, &hosted->globalSettings());
+    EXPECT_EQ(message.instrument, 0);
+    EXPECT_EQ(message.value, GlobalSettings::kStereoOuts);
+    EXPECT_EQ(message.module, &hosted->globalSettings());
+    // The host hears of the new names on the idle side, never from the audio cycle.
+    EXPECT_EQ(hosted.host.requestCount(audioMasterUpdateDisplay), 0);
+    ASSERT_TRUE(hosted->idleQueue().pop(message));
+    EXPECT_EQ(message.code, PluginMessage::kUpdateDisplay);
+    ASSERT_TRUE(hosted->postIdle(message));
+    hosted->idle();
+    EXPECT_EQ(hosted.host.requestCount(audioMasterUpdateDisplay), 1);
   } else {
     EXPECT_TRUE(hosted->idleQueue().empty());
   }

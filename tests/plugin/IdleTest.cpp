@@ -48,7 +48,7 @@ class Idle : public ::testing::Test {
 
 TEST_F(Idle, AProgramChangeFromTheAudioSideTakesEffectAtTheNextIdle) {
   start();
-  ASSERT_TRUE(hosted->postAudio(PluginMessage::kSelectProgram, 0, 5));
+  ASSERT_TRUE(hosted->postAudio(PluginMessage::make(PluginMessage::kSelectProgram, 0, 5)));
   render();
   EXPECT_TRUE(hosted->programSelections.empty());
   EXPECT_EQ(hosted->idleQueue().size(), 1);  // handed on to the idle side
@@ -61,10 +61,11 @@ TEST_F(Idle, AProgramChangeFromTheAudioSideTakesEffectAtTheNextIdle) {
 TEST_F(Idle, IdleMessagesGoToTheirHandlers) {
   start();
   int before = static_cast<int>(hosted->parameterChanges.size());
-  hosted->postIdle(PluginMessage::kParameterChanged, 0, 11, &hosted->globalSettings());
-  hosted->postIdle(PluginMessage::kSelectInstrument, 5, 0);  // clamped to the one instrument
-  hosted->postIdle(90, 0, 0);                                // unknown: command refuses it
-  hosted->postIdle(PluginMessage::kSelectBank, 0, 3);
+  hosted->postIdle(PluginMessage::parameterChanged(0, &hosted->globalSettings(), 11));
+  hosted->postIdle(PluginMessage::make(PluginMessage::kSelectInstrument, 5,
+                                       0));   // clamped to the one instrument
+  hosted->postIdle(PluginMessage::make(90));  // unknown: command refuses it
+  hosted->postIdle(PluginMessage::make(PluginMessage::kSelectBank, 0, 3));
   hosted->idle();
   ASSERT_EQ(static_cast<int>(hosted->parameterChanges.size()), before + 1);
   EXPECT_EQ(hosted->parameterChanges.back().module, &hosted->globalSettings());
@@ -87,9 +88,7 @@ TEST_F(Idle, AnErrorBoxMessageShowsItsCaptionAndText) {
   start();
   RecordingDialog dialog;
   platform::MessageDialog::ScopedOverride use(dialog);
-  char* body = new char[32];
-  std::strcpy(body, "the file is damaged");
-  ASSERT_TRUE(hosted->postIdle(PluginMessage::kErrorBox, 0, 0, body, "Load Error"));
+  ASSERT_TRUE(hosted->postIdle(PluginMessage::errorBox(0, "Load Error", "the file is damaged")));
   hosted->idle();
   ASSERT_EQ(dialog.boxes.size(), 1u);
   EXPECT_EQ(dialog.boxes[0], "Load Error|the file is damaged");
@@ -98,11 +97,9 @@ TEST_F(Idle, AnErrorBoxMessageShowsItsCaptionAndText) {
 
 TEST_F(Idle, EditorNotesReachTheirInstrumentAndResetSoundDropsThem) {
   start();
-  PluginMessage note;
-  note.code = PluginMessage::kEditorNote;
-  note.extra = PluginMessage::packMidi(0x90, 60, 100);
+  PluginMessage note = PluginMessage::editorNote(0, 0x90, 60, 100);
   ASSERT_TRUE(hosted->audioQueue().push(note));
-  note.a = 3;  // no such instrument: dropped
+  note.instrument = 3;  // no such instrument: dropped
   ASSERT_TRUE(hosted->audioQueue().push(note));
   render();
   ASSERT_EQ(hosted->instrumentFake.midi.size(), 1u);
@@ -110,7 +107,7 @@ TEST_F(Idle, EditorNotesReachTheirInstrumentAndResetSoundDropsThem) {
   EXPECT_EQ(hosted->instrumentFake.midi[0].data1, 60);
   EXPECT_EQ(hosted->instrumentFake.midi[0].data2, 100);
 
-  note.a = 0;
+  note.instrument = 0;
   hosted->audioQueue().push(note);
   hosted->audioQueue().push(note);
   const int panics = hosted->instrumentFake.panics;
@@ -123,8 +120,8 @@ TEST_F(Idle, EditorNotesReachTheirInstrumentAndResetSoundDropsThem) {
 TEST_F(Idle, AResetMessageResetsTheSoundOnTheAudioSide) {
   start();
   const int panics = hosted->instrumentFake.panics;
-  hosted->postAudio(PluginMessage::kResetSound, 0, 0);
-  hosted->postAudio(PluginMessage::kReleaseHeldVoices, 0, 0);
+  hosted->postAudio(PluginMessage::make(PluginMessage::kResetSound, 0, 0));
+  hosted->postAudio(PluginMessage::make(PluginMessage::kReleaseHeldVoices, 0, 0));
   render();
   EXPECT_EQ(hosted->instrumentFake.panics, panics + 1);
   EXPECT_TRUE(hosted->idleQueue().empty());  // neither is handed on
@@ -133,7 +130,7 @@ TEST_F(Idle, AResetMessageResetsTheSoundOnTheAudioSide) {
 TEST_F(Idle, WithoutHostIdleCallsTheWorkerDoesTheIdleWorkEvery250Milliseconds) {
   start();
   EXPECT_FALSE(hosted->hostSuppliesIdle());
-  hosted->postIdle(PluginMessage::kSelectProgram, 0, 9);
+  hosted->postIdle(PluginMessage::make(PluginMessage::kSelectProgram, 0, 9));
   clock.advance(250);  // not more than 250 ms yet
   render();
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -151,7 +148,7 @@ TEST_F(Idle, WhileTheHostCallsIdleTheCycleLeavesIdleWorkToIt) {
   EXPECT_GE(hosted.host.requestCount(audioMasterNeedIdle), 2);  // open and resume
 
   hosted->fxIdle();
-  hosted->postIdle(PluginMessage::kSelectProgram, 0, 4);
+  hosted->postIdle(PluginMessage::make(PluginMessage::kSelectProgram, 0, 4));
   clock.advance(1000);  // the host's last idle is exactly a second old
   render();
   std::this_thread::sleep_for(std::chrono::milliseconds(60));

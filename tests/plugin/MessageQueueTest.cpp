@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -7,12 +8,8 @@
 
 namespace {
 
-PluginMessage message(uint8_t code, int16_t b = 0, uint8_t a = 0) {
-  PluginMessage m;
-  m.code = code;
-  m.a = a;
-  m.b = b;
-  return m;
+PluginMessage message(uint8_t code, int16_t value = 0, uint8_t instrument = 0) {
+  return PluginMessage::make(code, instrument, value);
 }
 
 TEST(MessageQueue, HoldsAtMost639AndFreesOneSlotPerPop) {
@@ -24,14 +21,14 @@ TEST(MessageQueue, HoldsAtMost639AndFreesOneSlotPerPop) {
 
   PluginMessage out;
   ASSERT_TRUE(queue.pop(out));
-  EXPECT_EQ(out.b, 0);
+  EXPECT_EQ(out.value, 0);
   EXPECT_TRUE(queue.push(message(74, 639)));
   EXPECT_FALSE(queue.push(message(74, 640)));
 
   // Oldest first, across the wrap of the ring.
   for (int i = 1; i <= 639; ++i) {
     ASSERT_TRUE(queue.pop(out));
-    ASSERT_EQ(out.b, i);
+    ASSERT_EQ(out.value, i);
   }
   EXPECT_FALSE(queue.pop(out));
   EXPECT_TRUE(queue.empty());
@@ -60,23 +57,36 @@ TEST(MessageQueue, PurgeEmptiesOnlyThatCodeAndKeepsOrder) {
   EXPECT_EQ(drained, (std::vector<uint8_t>{0, 74, 0, 82, 0, 75}));
 }
 
-TEST(MessageQueue, MessagesCarryEveryField) {
+TEST(MessageQueue, MessagesCarryEveryFieldByValue) {
   MessageQueue queue;
-  int target = 0;
-  PluginMessage in = message(81, -7, 3);
-  in.data = &target;
-  in.text = "caption";
-  in.extra = PluginMessage::packMidi(0x90, 60, 100);
-  ASSERT_TRUE(queue.push(in));
+  PluginMessage note = PluginMessage::editorNote(3, 0x90, 60, 100);
+  note.value = -7;
+  ASSERT_TRUE(queue.push(note));
   PluginMessage out;
   ASSERT_TRUE(queue.pop(out));
-  EXPECT_EQ(out.a, 3);
-  EXPECT_EQ(out.b, -7);
-  EXPECT_EQ(out.data, &target);
-  EXPECT_STREQ(out.text, "caption");
+  EXPECT_EQ(out.code, PluginMessage::kEditorNote);
+  EXPECT_EQ(out.instrument, 3);
+  EXPECT_EQ(out.value, -7);
   EXPECT_EQ(out.midiStatus(), 0x90);
   EXPECT_EQ(out.midiData1(), 60);
   EXPECT_EQ(out.midiData2(), 100);
+
+  // The body is copied in: the sender's buffer may go at once.
+  std::string body = "format mismatch";
+  ASSERT_TRUE(queue.push(PluginMessage::errorBox(1, "Load Error", body.c_str())));
+  body.assign("overwritten");
+  ASSERT_TRUE(queue.pop(out));
+  EXPECT_EQ(out.instrument, 1);
+  EXPECT_STREQ(out.caption, "Load Error");
+  EXPECT_STREQ(out.body(), "format mismatch");
+}
+
+TEST(MessageQueue, AnErrorBodyIsCutToTheMessagesCapacity) {
+  const std::string longBody(300, 'x');
+  const PluginMessage box = PluginMessage::errorBox(0, nullptr, longBody.c_str());
+  EXPECT_EQ(std::string(box.body()), longBody.substr(0, PluginMessage::kTextCapacity - 1));
+  EXPECT_STREQ(box.caption, "");
+  EXPECT_STREQ(PluginMessage::errorBox(0, "C", nullptr).body(), "");
 }
 
 // Two writer threads (the audio thread and the user-interface thread posting to idleQueue) and
@@ -88,7 +98,7 @@ TEST(MessageQueue, ConcurrentWritersLoseNothingThatWasAccepted) {
   auto writer = [&](uint8_t id) {
     for (int i = 0; i < kPerWriter;) {
       PluginMessage m = message(74, 0, id);
-      m.extra = static_cast<uint32_t>(i);
+      m.midi = static_cast<uint32_t>(i);
       if (queue.push(m)) {
         ++i;
         ++accepted[id];
@@ -101,9 +111,9 @@ TEST(MessageQueue, ConcurrentWritersLoseNothingThatWasAccepted) {
   while (received < 2 * kPerWriter) {
     PluginMessage out;
     if (!queue.pop(out)) continue;
-    ASSERT_LT(out.a, 2);
-    ASSERT_EQ(out.extra, nextExpected[out.a]) << "writer " << int(out.a);
-    ++nextExpected[out.a];
+    ASSERT_LT(out.instrument, 2);
+    ASSERT_EQ(out.midi, nextExpected[out.instrument]) << "writer " << int(out.instrument);
+    ++nextExpected[out.instrument];
     ++received;
   }
   first.join();

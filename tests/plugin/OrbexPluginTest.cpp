@@ -95,8 +95,7 @@ TEST_F(OrbexPluginTest, ModulesAreRegisteredInTheirFixedOrder) {
 }
 
 TEST_F(OrbexPluginTest, BusesChainOscillatorsDistortionFilterAndChorus) {
-  ASSERT_TRUE(rig.load());
-  rig.plugin().open();
+  ASSERT_TRUE(rig.start()) << rig.error();  // a rate: oscillators start notes only with one
   OrbexPlugin* plugin = rig.object();
   float* oscillatorBus = plugin->bus(OrbexPlugin::kOscillatorBus);
   float* distortionBus = plugin->bus(OrbexPlugin::kDistortionBus);
@@ -107,26 +106,19 @@ TEST_F(OrbexPluginTest, BusesChainOscillatorsDistortionFilterAndChorus) {
   }
   EXPECT_EQ(plugin->orbexInstrument().chorus().sharedBus(0), filterBus);
 
-  const ModuleRegistry& registry = plugin->moduleRegistry();
-  struct Route {
-    const char* name;
-    int32_t group;
-    float* bus;
-  };
-  const Route expected[] = {{"Osc 0", 16, oscillatorBus},
-                            {"Osc 1", 17, oscillatorBus},
-                            {"Dist", 18, distortionBus},
-                            {"Fil 0", 19, filterBus}};
-  ASSERT_EQ(registry.routeCount(), 4);
-  for (int32_t r = 0; r < 4; ++r) {
-    const InstrumentRoute* route = registry.route(r);
-    EXPECT_STREQ(route->name, expected[r].name);
-    EXPECT_EQ(route->group, expected[r].group);
-    EXPECT_EQ(route->bus, expected[r].bus);
-    EXPECT_EQ(route->busIndex, 0);
-    EXPECT_EQ(route->selector, -1);
+  // Each stage writes the bus the next one reads, wired once by the synthesizer itself: the
+  // registry carries no routes or bus links for it to apply a second time. A module takes its
+  // instrument's buses when a note starts it.
+  for (int32_t v = 0; v < OrbexPlugin::kVoiceCount; ++v) {
+    OrbexVoice& voice = plugin->orbexVoice(v);
+    voice.noteOn(0, NoteEvent{60, 100}, false, false);
+    EXPECT_EQ(voice.oscillator(0).currentBus(0), oscillatorBus) << v;
+    EXPECT_EQ(voice.oscillator(1).currentBus(0), oscillatorBus) << v;
+    EXPECT_EQ(voice.distortion().currentBus(0), distortionBus) << v;
+    EXPECT_EQ(voice.filter().currentBus(0), filterBus) << v;
   }
-  EXPECT_EQ(registry.sharedBusLinkCount(), 3);
+  EXPECT_EQ(plugin->moduleRegistry().routeCount(), 0);
+  EXPECT_EQ(plugin->moduleRegistry().sharedBusLinkCount(), 0);
   EXPECT_EQ(plugin->instrument(0), &plugin->orbexInstrument());
   EXPECT_EQ(plugin->instrument(-3), &plugin->orbexInstrument());
   EXPECT_EQ(plugin->synthGlobal(), &plugin->synGloIns());

@@ -8,6 +8,7 @@
 
 #include "TestPlugin.h"
 #include "platform/Clock.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "plugin/HostKind.h"
 #include "settings/RegistryStore.h"
 #include "support/ScratchConfig.h"
@@ -188,15 +189,13 @@ TEST_F(PluginLifecycle, ResumeOpensSetsADefaultRateAndResumesEverything) {
 TEST_F(PluginLifecycle, BlocksNestAndTheOutermostUnblockEndsThem) {
   hosted.make(productSetup());
   hosted->resume();
-  hosted->blockAudio(0);
-  EXPECT_TRUE(hosted->isBlocked());
-  EXPECT_FALSE(hosted->isReady());
-  hosted->blockAudio(0);
-  hosted->unblockAudio();
-  EXPECT_TRUE(hosted->isBlocked());
-  hosted->unblockAudio();
-  EXPECT_FALSE(hosted->isBlocked());
-  hosted->unblockAudio();  // unbalanced: ignored
+  {
+    AudioBlockFreeingVoices outer(*hosted.plugin, 0);
+    EXPECT_TRUE(hosted->isBlocked());
+    EXPECT_FALSE(hosted->isReady());
+    { AudioBlockFreeingVoices inner(*hosted.plugin, 0); }
+    EXPECT_TRUE(hosted->isBlocked());
+  }
   EXPECT_FALSE(hosted->isBlocked());
 }
 

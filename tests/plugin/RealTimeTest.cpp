@@ -10,6 +10,7 @@
 #include "TestPlugin.h"
 #include "host/lib/VstEventList.h"
 #include "platform/ManualClock.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "support/AllocationHook.h"
 #include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
@@ -56,15 +57,15 @@ TEST_F(RealTime, NoPathOfTheAudioCycleAllocates) {
   hosted->instrumentFake.midi.reserve(8);
 
   EXPECT_EQ(renderCounted(), 0) << "first cycle: output configuration, tempo";
-  EXPECT_EQ(hosted->idleQueue().size(), 1);  // the configuration's notification
+  // The configuration's notifications: the settings' editors and the host's display.
+  EXPECT_EQ(hosted->idleQueue().size(), 2);
 
   hosted.host.time.tempo = 132.0;
-  hosted->postAudio(PluginMessage::kSelectProgram, 0, 3);  // handed on to idleQueue
-  PluginMessage note;
-  note.code = PluginMessage::kEditorNote;
-  note.extra = PluginMessage::packMidi(0x90, 64, 90);
+  hosted->postAudio(
+      PluginMessage::make(PluginMessage::kSelectProgram, 0, 3));  // handed on to idleQueue
+  PluginMessage note = PluginMessage::editorNote(0, 0x90, 64, 90);
   hosted->audioQueue().push(note);
-  hosted->postAudio(PluginMessage::kResetSound, 0, 0);
+  hosted->postAudio(PluginMessage::make(PluginMessage::kResetSound, 0, 0));
   EXPECT_EQ(renderCounted(), 0) << "messages and a tempo change";
   EXPECT_EQ(hosted->tempos.size(), 2u);
   EXPECT_EQ(hosted->instrumentFake.midi.size(), 1u);
@@ -72,9 +73,8 @@ TEST_F(RealTime, NoPathOfTheAudioCycleAllocates) {
   clock.advance(300);
   EXPECT_EQ(renderCounted(1), 0) << "asking for idle work";
 
-  hosted->blockAudio(0);
+  AudioBlockFreeingVoices block(*hosted.plugin, 0);
   EXPECT_EQ(renderCounted(), 0) << "blocked";
-  hosted->unblockAudio();
 }
 
 // The product with its real engine, driven through the binary interface: MIDI intake, voice

@@ -8,6 +8,7 @@
 
 #include "TestPlugin.h"
 #include "host/lib/VstEventList.h"
+#include "plugin/AudioBlockFreeingVoices.h"
 #include "support/ScratchConfig.h"
 
 namespace {
@@ -98,9 +99,8 @@ TEST_F(VoiceAssignment, ResetSoundEndsHeldKeysPanicsAndEmptiesThePool) {
 TEST_F(VoiceAssignment, BlockingAnInstrumentFreesItsVoices) {
   hosted->noteOn(0, NoteEvent{60, 100});
   hosted->noteOn(0, NoteEvent{67, 100});
-  hosted->blockAudio(0);
+  AudioBlockFreeingVoices block(*hosted.plugin, 0);
   EXPECT_EQ(hosted->voicePool().activeCount(), 0);
-  hosted->unblockAudio();
 }
 
 TEST_F(VoiceAssignment, NotesPassTheChannelAndRangeFilters) {
@@ -187,11 +187,12 @@ TEST_F(MidiIntake, SystemMessagesGoToInstrumentZeroWhateverItsChannel) {
 }
 
 TEST_F(MidiIntake, WhileBlockedTheBlocksEventsAreDropped) {
-  hosted->blockAudio(0);
-  events.noteOn(0, 0, 60, 100);
-  EXPECT_EQ(hosted->processEvents(events.events()), 1);
-  EXPECT_EQ(queued(), 0);
-  hosted->unblockAudio();
+  {
+    AudioBlockFreeingVoices block(*hosted.plugin, 0);
+    events.noteOn(0, 0, 60, 100);
+    EXPECT_EQ(hosted->processEvents(events.events()), 1);
+    EXPECT_EQ(queued(), 0);
+  }
   hosted->processEvents(events.events());
   EXPECT_EQ(queued(), 1);
   EXPECT_EQ(hosted->processEvents(nullptr), 1);
@@ -203,10 +204,10 @@ TEST_F(MidiIntake, ProgramAndBankRequestsWaitForTheNextIdle) {
   PluginMessage message;
   ASSERT_TRUE(hosted->idleQueue().pop(message));
   EXPECT_EQ(message.code, PluginMessage::kSelectProgram);
-  EXPECT_EQ(message.b, 5);
+  EXPECT_EQ(message.value, 5);
   ASSERT_TRUE(hosted->idleQueue().pop(message));
   EXPECT_EQ(message.code, PluginMessage::kSelectBank);
-  EXPECT_EQ(message.b, 3);
+  EXPECT_EQ(message.value, 3);
 }
 
 TEST_F(MidiIntake, ASystemResetResetsTheSoundAtTheStartOfTheNextCycle) {
@@ -246,7 +247,7 @@ TEST_F(MidiIntake, KeyboardNotesTravelThroughTheAudioQueue) {
     PluginMessage message;
     ASSERT_TRUE(hosted->audioQueue().pop(message));
     EXPECT_EQ(message.code, PluginMessage::kEditorNote);
-    EXPECT_EQ(message.a, 0);
+    EXPECT_EQ(message.instrument, 0);
     EXPECT_EQ(message.midiStatus(), c.status);
     EXPECT_EQ(message.midiData1(), 64);
     EXPECT_EQ(message.midiData2(), c.sentVelocity);

@@ -1,9 +1,11 @@
 #pragma once
-// What the instrument engine and its voices need of the plug-in object that owns them. The pool
-// and the voices belong to the plug-in, so voice assignment is the plug-in's; so are the
-// settings the engine reads or writes (they live in the settings layer), the reports of MIDI
-// messages that concern the plug-in (program and bank requests, controller learning, system
-// reset), the random generator of the instance and the clock.
+// The engine's view of its host: what the instrument engine and its voices need of the plug-in
+// object that owns them. Their own parts (the pool, the voices, the instruments) they are
+// handed once while the graph is wired and never ask for. Voice assignment is the plug-in's,
+// because its rules read the settings layer ("InsChIdx", note and velocity ranges, "Mute",
+// "NotesOn"); so are the settings the engine reads or writes, the reports of MIDI messages that
+// concern the plug-in (program and bank requests, controller learning, system reset), the
+// random generator of the instance and the clock.
 //
 // PluginBase implements this interface. Every operation runs on the audio thread, inside an
 // instrument's processBlock, unless its comment says otherwise. Instrument indices are clamped
@@ -11,14 +13,13 @@
 
 #include <cstdint>
 
+#include "engine/RandomSource.h"
 #include "engine/voice/EngineClock.h"
 #include "modules/NoteEvent.h"
 
 class InstrumentEngine;
-class VoiceBase;
-class VoicePool;
 
-class PluginServices : public EngineClock {
+class EngineHost : public EngineClock, public RandomSource {
  public:
   // --- Voice assignment ---------------------------------------------------------------------
 
@@ -43,12 +44,6 @@ class PluginServices : public EngineClock {
   // noteOff with velocity 0 for every Held slot of the instrument, in ascending slot order.
   virtual void releaseHeldVoices(int32_t instrument) = 0;
 
-  virtual VoicePool& voicePool() = 0;
-  // The voice of a slot; null outside 0 .. voice count - 1.
-  virtual VoiceBase* voice(int32_t slot) = 0;
-  // A negative index gives instrument 0; null when there is no instrument at that index.
-  virtual InstrumentEngine* instrument(int32_t index) = 0;
-
   // --- MIDI reports -------------------------------------------------------------------------
 
   // Program change and bank select LSB (0..127): queued for the next idle, never run here.
@@ -72,8 +67,7 @@ class PluginServices : public EngineClock {
 
   // --- Services -----------------------------------------------------------------------------
 
-  // The instance's generator: uniform integers 0..32767 (the contract of C rand()).
-  virtual int32_t random15() = 0;
+  // random15 (RandomSource): the instance's generator.
 
   // Host transport for tempo-synced shared LFO phases: false when unknown or stopped.
   // samplesPerBar: samples of one 4/4 bar; position: song position in samples.
