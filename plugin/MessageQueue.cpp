@@ -1,5 +1,7 @@
 #include "plugin/MessageQueue.h"
 
+MessageQueue::MessageQueue() = default;
+
 namespace {
 // Writers hold the guard only to copy one message, so a handful of retries covers a collision;
 // beyond that the other writer was preempted and waiting would stall the audio thread.

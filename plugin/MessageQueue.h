@@ -17,7 +17,8 @@ class MessageQueue {
   static constexpr int32_t kSlots = 640;
   static constexpr int32_t kCapacity = kSlots - 1;
 
-  MessageQueue() = default;
+  // Out of line: the 640 slots are set up in one place, not at every queue a caller makes.
+  MessageQueue();
   MessageQueue(const MessageQueue&) = delete;
   MessageQueue& operator=(const MessageQueue&) = delete;
 
