@@ -101,11 +101,10 @@ void OrbexPlugin::registerGroups() {
     registerModuleGroup(&chorus.lfo(k), sizeof(Lfo), kFirstChorusLfoOrder + k, 1);
 
   for (int32_t m = 0; m < OrbexSynth::kVoiceModuleCount; ++m) {
-    const auto kind = static_cast<OrbexSynth::VoiceModule>(m);
-    const int32_t group = registerModuleGroupSparse(&synth_.voiceModule(0, kind),
+    const int32_t group = registerModuleGroupSparse(&synth_.voiceModule(0, m),
                                                     OrbexSynth::kVoiceModuleOrder[m], kVoiceCount);
     for (int32_t v = 1; v < kVoiceCount; ++v)
-      setGroupInstance(group, v, &synth_.voiceModule(v, kind));
+      setGroupInstance(group, v, &synth_.voiceModule(v, m));
   }
 }
 

@@ -20,30 +20,3 @@ void OrbexSynth::wire(EngineHost* host, float* const* streams) {
   instrument_.init(host, 0, &synGlo_);
   instrument_.setBuses(filter, oscillators, distortion);
 }
-
-ModuleBase& OrbexSynth::voiceModule(int32_t voice, VoiceModule kind) {
-  OrbexVoice& v = voices_[voice];
-  switch (kind) {
-    case kLfo1:
-      return v.lfo(0);
-    case kLfo2:
-      return v.lfo(1);
-    case kLfo3:
-      return v.lfo(2);
-    case kAmpEnvelope:
-      return v.ampEnvelope();
-    case kFilterEnvelope:
-      return v.filterEnvelope();
-    case kGlide:
-      return v.glide();
-    case kPitch1:
-      return v.oscillator(0);
-    case kPitch2:
-      return v.oscillator(1);
-    case kDistortion:
-      return v.distortion();
-    case kFilter:
-    default:
-      return v.filter();
-  }
-}

@@ -28,20 +28,9 @@ class OrbexSynth {
   static constexpr int32_t kVoiceCount = OrbexInstrument::kVoices;
   enum Bus { kOscillatorBus, kDistortionBus, kFilterBus, kBusCount };
 
-  // The per-voice module kinds in record order, and each kind's order number within its type.
-  enum VoiceModule : int32_t {
-    kLfo1,
-    kLfo2,
-    kLfo3,
-    kAmpEnvelope,
-    kFilterEnvelope,
-    kGlide,
-    kPitch1,
-    kPitch2,
-    kDistortion,
-    kFilter,
-    kVoiceModuleCount
-  };
+  // The per-voice modules are OrbexVoice's, in its record order (OrbexVoice::ModuleIndex); each
+  // one's order number within its type.
+  static constexpr int32_t kVoiceModuleCount = OrbexVoice::kModuleCount;
   static constexpr int32_t kVoiceModuleOrder[kVoiceModuleCount] = {0, 1, 2, 0, 1, 0, 0, 1, 0, 0};
 
   OrbexSynth() = default;
@@ -53,7 +42,7 @@ class OrbexSynth {
   // instrument (index 0) onto the host and its buses.
   void wire(EngineHost* host, float* const* streams);
 
-  ModuleBase& voiceModule(int32_t voice, VoiceModule kind);
+  ModuleBase& voiceModule(int32_t voice, int32_t index) { return *voices_[voice].module(index); }
 
   OrbexVoice& voice(int32_t index) { return voices_[index]; }
   // The voice of every slot, for InstrumentEngine::attachVoices.
