@@ -103,8 +103,7 @@ void OrbexPlugin::registerGroups() {
   for (int32_t m = 0; m < OrbexSynth::kVoiceModuleCount; ++m) {
     const int32_t group = registerModuleGroupSparse(&synth_.voiceModule(0, m),
                                                     OrbexSynth::kVoiceModuleOrder[m], kVoiceCount);
-    for (int32_t v = 1; v < kVoiceCount; ++v)
-      setGroupInstance(group, v, &synth_.voiceModule(v, m));
+    for (int32_t v = 1; v < kVoiceCount; ++v) setGroupInstance(group, v, &synth_.voiceModule(v, m));
   }
 }
 
