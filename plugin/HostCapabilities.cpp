@@ -57,8 +57,8 @@ VstIntPtr PluginBase::vendorSpecific(VstInt32 a, VstIntPtr b, void* pointer, flo
 
 bool PluginBase::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
   if (!properties || index < 0) return false;
-  const int32_t stereo = stereoOutputs_.load();
-  const int32_t mono = monoOutputs_.load();
+  const int32_t stereo = cycle_.stereoOutputs();
+  const int32_t mono = cycle_.monoOutputs();
   const char* product = productName_.c_str();
   // The label takes the first two characters of the name; a shorter name gives blanks.
   const char first = product[0] ? product[0] : ' ';

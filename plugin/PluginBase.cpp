@@ -1,6 +1,6 @@
 // Construction, the host lifecycle (open, close, suspend, resume, setSampleRate), blocking the
-// audio cycle and the registry forwarding of PluginBase. The audio cycle is in
-// PluginAudioCycle.cpp, messages and idle in PluginIdle.cpp.
+// audio cycle and the registry forwarding of PluginBase. The audio cycle is AudioCycle, messages
+// and idle are in PluginIdle.cpp.
 #include "plugin/PluginBase.h"
 
 #include <cstdio>
@@ -39,7 +39,8 @@ PluginBase::PluginBase(const PluginSetup& setup)
       instrumentSettings_(setup.programCount, setup.outputSelectorCount),
       controllerAssignment_(this, setup.settingsName),
       voiceAssignment_(setup.voiceCount, instrumentSettings_),
-      moduleFiles_(*this, setup.productName) {
+      moduleFiles_(*this, setup.productName),
+      cycle_(*this, gate_, messages_, globalSettings_, instrumentSettings_, setup.instrumentCount) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
   loadingCounter_ = 1;
@@ -113,7 +114,7 @@ void PluginBase::open() {
   const uint32_t now = Clock::milliseconds();
   openTime_.store(now);
   lastIdleTime_.store(now);
-  lastSelfIdleTime_.store(now);
+  cycle_.setSelfIdleTime(now);
   lastOncePerSecondTime_.store(now);
 
   registerModuleGroup(&globalSettings_, sizeof(GlobalSettings), 0, 1);
@@ -145,8 +146,8 @@ void PluginBase::close() {
   gate_.holdOff();
   messages_.stopWorker();
 
-  stereoOutputs_.store(globalSettings_.value(0, GlobalSettings::kStereoOuts));
-  monoOutputs_.store(globalSettings_.value(0, GlobalSettings::kMonoOuts));
+  setOutputCounts(globalSettings_.value(0, GlobalSettings::kStereoOuts),
+                  globalSettings_.value(0, GlobalSettings::kMonoOuts));
   storeSettings();
 
   registry_.clear();
@@ -169,7 +170,7 @@ void PluginBase::resume() {
   if (!opened_.load()) return;
   if (hostSuppliesIdle_.load()) needIdle();
   libraryFolder_ = platform::LibraryPath::directory();
-  if (!sampleRateValid_.load()) setSampleRate(44100.0f);
+  if (!cycle_.sampleRateValid()) setSampleRate(44100.0f);
 
   // What the registry holds is read once, at the first resume. (The modules' own loaded flags
   // stay false on a machine without copies; asking them alone would read the preset paths
@@ -206,7 +207,7 @@ void PluginBase::setSampleRate(float rate) {
   if (!opened_.load()) return;
   AudioEffectX::setSampleRate(rate);
   const bool valid = rate > kMinimumSampleRate;
-  sampleRateValid_.store(valid);
+  cycle_.setSampleRateValid(valid);
   updateReady();
 
   for (int32_t v = 0; v < setup_.voiceCount; ++v)
@@ -216,12 +217,6 @@ void PluginBase::setSampleRate(float rate) {
   registry_.forEachInstance([rate](ModuleBase& module) { module.setSampleRate(rate); });
   registry_.setSampleRate(valid ? rate : 0.0f);
   rateChanged();
-}
-
-void PluginBase::setOutputCounts(int32_t stereo, int32_t mono) {
-  stereoOutputs_.store(stereo);
-  monoOutputs_.store(mono);
-  outputTotal_.store(2 * stereo + mono);
 }
 
 void PluginBase::initInstruments() {
@@ -237,8 +232,8 @@ void PluginBase::reloadOutputConfig() {
                   globalSettings_.value(0, GlobalSettings::kMonoOuts));
   for (int32_t g = 0; g < registry_.groupCount(); ++g)
     if (ModuleBase* first = registry_.group(g)->first()) first->resetParameters();
-  globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereoOutputs_.load());
-  globalSettings_.setValue(0, GlobalSettings::kMonoOuts, monoOutputs_.load());
+  globalSettings_.setValue(0, GlobalSettings::kStereoOuts, cycle_.stereoOutputs());
+  globalSettings_.setValue(0, GlobalSettings::kMonoOuts, cycle_.monoOutputs());
   initInstruments();
 }
 
@@ -258,9 +253,9 @@ void PluginBase::loadPresetPaths() {
 void PluginBase::storeSettings() {
   char name[96];
   std::snprintf(name, sizeof name, "%sStereoOuts", productName_.c_str());
-  registryStore_.writeNumber(name, stereoOutputs_.load());
+  registryStore_.writeNumber(name, cycle_.stereoOutputs());
   std::snprintf(name, sizeof name, "%sMonoOuts", productName_.c_str());
-  registryStore_.writeNumber(name, monoOutputs_.load());
+  registryStore_.writeNumber(name, cycle_.monoOutputs());
   for (int32_t i = 0; i < setup_.instrumentCount; ++i) {
     const std::string& path = programs_.presetPaths()[static_cast<size_t>(i)];
     if (path.empty()) continue;
@@ -303,11 +298,11 @@ void PluginBase::fadeOutBeforeBlock(InstrumentEngine* engine) {
   if (!engine || !gate_.isReady() || onAudioThread()) return;
   engine->requestFadeOut();
   const uint32_t start = Clock::milliseconds();
-  const int64_t framesBefore = sampleCounter_.load();
+  const int64_t framesBefore = cycle_.sampleCounter();
   for (uint32_t step = 0; step < kFadeWaitMilliseconds && !engine->fadedOut(); ++step) {
     const uint32_t waited = Clock::milliseconds() - start;
     if (waited >= kFadeWaitMilliseconds) break;
-    if (waited >= kFadeNoCycleMilliseconds && sampleCounter_.load() == framesBefore) break;
+    if (waited >= kFadeNoCycleMilliseconds && cycle_.sampleCounter() == framesBefore) break;
     Clock::sleep(kFadeWaitStepMilliseconds);
   }
 }
@@ -341,12 +336,12 @@ void PluginBase::setVoice(int32_t index, VoiceBase* voice) {
 
 int32_t PluginBase::registerModuleGroup(ModuleBase* first, std::ptrdiff_t stride, int32_t order,
                                         int32_t count) {
-  registry_.setSampleRate(sampleRateValid_.load() ? getSampleRate() : 0.0f);
+  registry_.setSampleRate(cycle_.sampleRateValid() ? getSampleRate() : 0.0f);
   return registry_.registerGroup(first, stride, order, count);
 }
 
 int32_t PluginBase::registerModuleGroupSparse(ModuleBase* first, int32_t order, int32_t count) {
-  registry_.setSampleRate(sampleRateValid_.load() ? getSampleRate() : 0.0f);
+  registry_.setSampleRate(cycle_.sampleRateValid() ? getSampleRate() : 0.0f);
   return registry_.registerGroupSparse(first, order, count);
 }
 

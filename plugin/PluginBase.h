@@ -37,6 +37,7 @@
 #include "modules/NoteEvent.h"
 #include "modules/ParamDesc.h"
 #include "modules/PresetFileList.h"
+#include "plugin/AudioCycle.h"
 #include "plugin/AudioCycleGate.h"
 #include "plugin/ChunkBuffer.h"
 #include "plugin/HostParamEntry.h"
@@ -78,6 +79,7 @@ struct PluginSetup {
 class PluginBase : public AudioEffectX,
                    public ModuleFileHost,
                    public EngineHost,
+                   private AudioCycle::Host,
                    private ModuleFiles::Owner {
  public:
   static constexpr int32_t kMaxHostParamTableSize = HostParameterStore::kMaxSize;
@@ -92,7 +94,8 @@ class PluginBase : public AudioEffectX,
   static constexpr uint32_t kFadeWaitStepMilliseconds = 1;
   static constexpr uint32_t kFadeNoCycleMilliseconds = 50;
   static constexpr uint32_t kHostIdleQuietMilliseconds = 1000;
-  static constexpr uint32_t kSelfIdleIntervalMilliseconds = 250;
+  static constexpr uint32_t kSelfIdleIntervalMilliseconds =
+      AudioCycle::kSelfIdleIntervalMilliseconds;
   static constexpr uint32_t kOncePerSecondMilliseconds = 1000;
   static constexpr float kMinimumSampleRate = 1000.0f;  // Hz, exclusive
 
@@ -371,18 +374,18 @@ class PluginBase : public AudioEffectX,
   // True on the thread that last entered the audio cycle or the MIDI intake (a host may also
   // automate parameters from there: such a write never waits for a lock).
   bool onAudioThread() const { return gate_.onAudioThread(); }
-  bool outputsConfigured() const { return outputsConfigured_.load(); }
-  bool sampleRateValid() const { return sampleRateValid_.load(); }
+  bool outputsConfigured() const { return cycle_.outputsConfigured(); }
+  bool sampleRateValid() const { return cycle_.sampleRateValid(); }
   bool hostSuppliesIdle() const { return hostSuppliesIdle_.load(); }
   bool presetsScanned() const { return presetsScanned_.load(); }
   bool setupValid() const { return setupValid_; }
   int32_t loadingCounter() const { return loadingCounter_; }
   int32_t hostKind() const { return hostKind_.load(); }
-  int32_t stereoOutputs() const { return stereoOutputs_.load(); }
-  int32_t monoOutputs() const { return monoOutputs_.load(); }
-  int32_t outputTotal() const { return outputTotal_.load(); }
-  int64_t sampleCounter() const { return sampleCounter_.load(); }
-  double lastTempo() const { return lastTempo_; }
+  int32_t stereoOutputs() const { return cycle_.stereoOutputs(); }
+  int32_t monoOutputs() const { return cycle_.monoOutputs(); }
+  int32_t outputTotal() const { return cycle_.outputTotal(); }
+  int64_t sampleCounter() const { return cycle_.sampleCounter(); }
+  double lastTempo() const { return cycle_.lastTempo(); }
   int32_t instrumentCount() const { return setup_.instrumentCount; }
   int32_t voiceCount() const { return setup_.voiceCount; }
   const PluginSetup& setup() const { return setup_; }
@@ -398,13 +401,11 @@ class PluginBase : public AudioEffectX,
   ModuleFiles& moduleFiles() { return moduleFiles_; }
 
  protected:
-  // Output frames from the anti-denormal buffer, 512 values at a time, for every connected
-  // output below the output total. Audio thread.
-  void clearOutputs(float** outputs, VstInt32 frames);
-  void renderCycle(float** outputs, VstInt32 frames);
-  // The first cycle fits the output counts to the pins a known host reports connected.
-  void configureOutputs();
-  void readHostTime();
+  // The audio cycle's steps (AudioCycle). Audio thread.
+  void clearOutputs(float** outputs, VstInt32 frames) { cycle_.clearOutputs(outputs, frames); }
+  void renderCycle(float** outputs, VstInt32 frames) { cycle_.renderCycle(outputs, frames); }
+  void configureOutputs() { cycle_.configureOutputs(); }
+  void readHostTime() { cycle_.readHostTime(); }
 
   // The instrument is handed the pool and the voice slots (all set by then).
   void setInstrument(int32_t index, InstrumentEngine* engine);
@@ -417,7 +418,7 @@ class PluginBase : public AudioEffectX,
     dummyEntry_ = dummyEntry;
   }
   // Output counts as open sets them; the total is 2 x stereo + mono.
-  void setOutputCounts(int32_t stereo, int32_t mono);
+  void setOutputCounts(int32_t stereo, int32_t mono) { cycle_.setOutputCounts(stereo, mono); }
   void setOpened(bool opened) { opened_.store(opened); }
   // The product's table, from its open: `count` entries (at most the table size), then the
   // link lists of entries that share a module, instrument and parameter.
@@ -442,6 +443,20 @@ class PluginBase : public AudioEffectX,
   static int32_t announcedParamCount(const PluginSetup& setup);
   bool allocateOpenArrays();
   void freeOpenArrays();
+  bool instrumentsPresent() const;
+
+  // What the audio cycle needs of the object around it.
+  bool pinConnected(int32_t output) override { return isOutputConnected(output); }
+  int32_t pinCount() override { return cEffect.numOutputs; }
+  bool adaptsOutputLayout() override;
+  const VstTimeInfo* hostTime(VstInt32 wanted) override { return getTimeInfo(wanted); }
+  void tempoChanged(float beatsPerMinute) override { setTempo(beatsPerMinute); }
+  void audioMessage(const PluginMessage& message) override { handleAudioMessage(message); }
+  InstrumentEngine* engine(int32_t index) override;
+  void outputLayoutShown() override { refreshEditor(); }
+  bool hostIdleRecent(uint32_t now) override;
+  bool opened() override { return opened_.load(); }
+  void recomputeReady() override { updateReady(); }
   void fadeOutBeforeBlock(InstrumentEngine* engine);
   void loadPresetPaths();
   void storeSettings();
@@ -501,6 +516,7 @@ class PluginBase : public AudioEffectX,
   HostParameterStore hostParameters_;
   MessageHub messages_;
   AudioCycleGate gate_;
+  AudioCycle cycle_;
 
   // Allocated by open.
   std::unique_ptr<InstrumentEngine*[]> instruments_;
@@ -525,23 +541,15 @@ class PluginBase : public AudioEffectX,
   // thread is inside a call, that run is left to the next request.
   std::recursive_mutex interfaceSide_;
   bool registryRead_ = false;
-  double lastTempo_ = -1.0;  // beats per minute; audio thread
 
   std::atomic<int32_t> hostKind_{0};
-  std::atomic<int32_t> stereoOutputs_{0};
-  std::atomic<int32_t> monoOutputs_{0};
-  std::atomic<int32_t> outputTotal_{0};
-  std::atomic<int64_t> sampleCounter_{0};
 
   // Wall-clock milliseconds (32-bit, wrapping).
   std::atomic<uint32_t> openTime_{0};
   std::atomic<uint32_t> lastIdleTime_{0};
-  std::atomic<uint32_t> lastSelfIdleTime_{0};
   std::atomic<uint32_t> lastOncePerSecondTime_{0};
 
   std::atomic<bool> opened_{false};
-  std::atomic<bool> outputsConfigured_{false};
-  std::atomic<bool> sampleRateValid_{false};
   std::atomic<bool> presetsScanned_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
 

@@ -96,7 +96,7 @@ int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
     result = loadBankChunk(data, size);
     globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
     globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
-    outputsConfigured_.store(false);
+    cycle_.markOutputsUnconfigured();
     parameterChanged(0, &globalSettings_, GlobalSettings::kStereoOuts);
 
     // Before the first scan the lists are read now, without loading anything over the bank, so

@@ -92,7 +92,7 @@ float PluginBase::getParameter(VstInt32 index) {
 void PluginBase::setParameter(VstInt32 index, float value) {
   if (!opened_.load() || index < 0) return;
   // Orion sends stale values before it has played a block; they would overwrite the sound.
-  if (hostKind_.load() == HostKind::kOrion && sampleCounter_.load() == 0) return;
+  if (hostKind_.load() == HostKind::kOrion && cycle_.sampleCounter() == 0) return;
   const int32_t perInstrument = setup_.paramsPerInstrument;
   const int32_t instrument = perInstrument > 0 ? index / perInstrument : 0;
   const int32_t k = entryOf(index);

@@ -188,6 +188,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing connected: one pair; an Output of 1 no longer exists and becomes 0.
         OutputCase{"Logic", 2, 2, {0, 1, 2, 3}, 1, 1, 0, 0, true}));
 
+// The host is asked which pins are connected once per output configuration, not per block; a
+// new configuration asks again and clears what the host now reports connected.
+TEST_F(AudioCycle, PinsAreAskedOncePerOutputConfiguration) {
+  hosted.host.productString = "Live 5.0";
+  start();
+  Outputs out(2, 16);
+  hosted->processReplacing(nullptr, out.get(), 16);
+  hosted->processReplacing(nullptr, out.get(), 16);  // the fitted configuration's own answers
+  const int asked = hosted.host.requestCount(audioMasterPinConnected);
+  EXPECT_GT(asked, 0);
+  for (int block = 0; block < 20; ++block) hosted->processReplacing(nullptr, out.get(), 16);
+  EXPECT_EQ(hosted.host.requestCount(audioMasterPinConnected), asked) << "no asking per block";
+
+  hosted.host.disconnectedOutputs = {1};
+  Outputs kept(2, 16);
+  hosted->processReplacing(nullptr, kept.get(), 16);
+  for (float sample : kept.buffers[1])  // cleared, then the instrument's sound
+    ASSERT_NEAR(sample, FakeInstrument::kLevel, 1e-6f) << "the answers hold until a new one";
+
+  hosted->setOutputCounts(1, 0);
+  Outputs fresh(2, 16);
+  hosted->processReplacing(nullptr, fresh.get(), 16);
+  EXPECT_EQ(hosted.host.requestCount(audioMasterPinConnected), asked + 2) << "both pins, once";
+  for (float sample : fresh.buffers[1]) ASSERT_EQ(sample, 0.5f + FakeInstrument::kLevel);
+}
+
 // ---- Where the instruments render ----
 
 TEST_F(AudioCycle, AnInstrumentRendersIntoThePairOrMonoOutputItsSettingNames) {
