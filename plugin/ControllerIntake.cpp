@@ -1,4 +1,4 @@
-// The controller intake's use of the learnt assignments: a controller message with a target
+// The controller intake of HostParameterStore: a controller message with a learnt target
 // moves that host parameter. Absolute controllers set it to value / 127; data increments and
 // decrements step it, by more when they follow each other quickly, and always by at least one
 // whole value.
@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugin/PluginBase.h"
+#include "engine/voice/InstrumentEngine.h"
+#include "plugin/HostParameterStore.h"
 
 namespace {
 constexpr float kControllerScale = 0.007874016f;  // 1 / 127
@@ -20,22 +21,23 @@ constexpr float kFastStep = 0.05f;           // share of the range at full speed
 constexpr float kWholeValueMargin = 1.001f;  // so the rounding of setNormalized lands on it
 }  // namespace
 
-void PluginBase::applyControllerAssignment(int32_t channel, uint8_t controller, uint8_t value) {
-  if (controllerSwitchEntry_ < 0) return;
+void HostParameterStore::applyController(int32_t switchEntry, int32_t channel, uint8_t controller,
+                                         uint8_t value) {
+  if (switchEntry < 0) return;
   const ControllerAssignment::Assignment assignment =
-      controllerAssignment_.lookup(channel, controller, value);
+      controllers_.lookup(channel, controller, value);
   if (!assignment.found) return;
   const int32_t entry = assignment.parameter;  // targets are host parameter entries
-  const ResolvedParameter p = resolveHostParameter(entry);
+  const Resolved p = resolve(entry);
   if (!p.module || !p.module->table() || !p.module->table()->isValid()) return;
   const ParamDesc& descriptor = p.module->table()->at(p.instrument, p.parameter);
   if (descriptor.kind() == ParamKind::Text || descriptor.kind() == ParamKind::FloatArray) return;
 
-  const bool deferred = isSettingsModule(p.module);
+  const bool deferred = owner_.isSettingsModule(p.module);
   // A settings entry still waiting for the idle side steps on from its waiting position.
   ParamDesc current(descriptor);
   float waiting = 0.0f;
-  if (deferred && hostParameters_.waitingPosition(entry, waiting)) current.setNormalized(waiting);
+  if (deferred && waitingPosition(entry, waiting)) current.setNormalized(waiting);
 
   float position = 0.0f;
   switch (assignment.kind) {
@@ -62,20 +64,19 @@ void PluginBase::applyControllerAssignment(int32_t channel, uint8_t controller, 
   }
 
   if (!deferred) {
-    writeModuleParameter(entry, p.module, p.instrument, p.parameter, position, false);
+    write(entry, p.module, p.instrument, p.parameter, position, false);
     return;
   }
-  if (!hostParameters_.deferPosition(entry, position)) return;  // its message is on the way
-  if (!postIdle(PluginMessage::make(kApplyControllerCommand, p.instrument, entry)))
-    hostParameters_.cancelDeferred(entry);  // a full queue loses it, as MIDI requests
+  if (!deferPosition(entry, position)) return;  // its message is on the way
+  if (!messages_.postIdle(PluginMessage::make(kApplyControllerCommand, p.instrument, entry)))
+    cancelDeferred(entry);  // a full queue loses it, as MIDI requests
 }
 
-// Idle side (command kApplyControllerCommand): the latest position the intake left.
-void PluginBase::applyDeferredController(int32_t instrument, int32_t entry) {
-  if (!hostParameters_.entry(entry)) return;
+void HostParameterStore::applyDeferred(int32_t instrument, int32_t entry) {
+  if (!this->entry(entry)) return;
   float position = 0.0f;
-  if (!hostParameters_.takeDeferred(entry, position)) return;
-  const ResolvedParameter p = resolveHostParameter(entry);
+  if (!takeDeferred(entry, position)) return;
+  const Resolved p = resolve(entry);
   if (p.module)
     setModuleParameter(entry, p.module, clampInstrument(instrument), p.parameter, position);
 }

@@ -3,6 +3,31 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/voice/InstrumentEngine.h"
+
+namespace {
+// Texts and float arrays have no position: a normalized set would change nothing of the text
+// but still run its change reactions.
+bool hasPosition(const ModuleBase& module, int32_t instrument, int32_t parameter) {
+  ParamInfo info;
+  module.info(instrument, parameter, info);
+  const auto kind = static_cast<ParamKind>(info.kind);
+  return kind != ParamKind::Text && kind != ParamKind::FloatArray;
+}
+}  // namespace
+
+HostParameterStore::HostParameterStore(Owner& owner, int32_t instrumentCount,
+                                       const ModuleRegistry& registry, GlobalSettings& global,
+                                       ControllerAssignment& controllers, MessageHub& messages)
+    : owner_(owner),
+      instrumentCount_(instrumentCount),
+      registry_(registry),
+      global_(global),
+      controllers_(controllers),
+      messages_(messages) {}
+
+// ---- The table ----
+
 bool HostParameterStore::make(int32_t size) {
   size_ = std::clamp(size, 0, kMaxSize - 1);
   entries_.reset(new (std::nothrow) HostParamEntry[size_]());
@@ -70,4 +95,101 @@ bool HostParameterStore::takeDeferred(int32_t index, float& position) {
   if (!pending_[index].exchange(false)) return false;
   position = positions_[index].load();
   return true;
+}
+
+// ---- Resolving ----
+
+int32_t HostParameterStore::clampInstrument(int32_t instrument) const {
+  const int32_t last = instrumentCount_ - 1;
+  return instrument < 0 ? 0 : instrument > last ? last : instrument;
+}
+
+HostParameterStore::Resolved HostParameterStore::resolve(int32_t entry) const {
+  Resolved resolved;
+  const HostParamEntry* found = owner_.parametersOpen() ? this->entry(entry) : nullptr;
+  if (!found) return resolved;
+  const HostParamEntry& row = *found;
+  if (row.index != entry) return resolved;
+  resolved.module = row.module;
+  resolved.parameter = row.module ? row.parameter : -1;
+  resolved.instrument =
+      clampInstrument(row.instrument < 0 ? owner_.editedInstrument() : row.instrument);
+  return resolved;
+}
+
+// ---- Writing ----
+
+// A host automating from its audio thread must not wait there: the write then tries the lock
+// once, as the controller intake does.
+void HostParameterStore::setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
+                                            int32_t parameter, float value) {
+  write(entry, module, instrument, parameter, value, !owner_.writerOnAudioThread());
+}
+
+void HostParameterStore::write(int32_t entry, ModuleBase* module, int32_t instrument,
+                               int32_t parameter, float value, bool mayWait) {
+  if (!module || instrument < 0 || instrument >= instrumentCount_) return;
+  if (!hasPosition(*module, instrument, parameter)) return;
+  InstrumentEngine* engine =
+      owner_.isSettingsModule(module) ? nullptr : owner_.lockingEngine(instrument);
+  bool locked = false;
+  if (engine)
+    locked = mayWait ? engine->parameterLock().acquire(&owner_.lockClock(), SpinLock::Sleeps::Long)
+                     : engine->parameterLock().tryAcquire();
+  // Without the lock the write goes ahead: every value it changes is atomic.
+  module->setNormalized(instrument, parameter, value);
+  notifyPlayingCopies(module, instrument, parameter, true);
+  owner_.reactToChange(instrument, module, parameter);
+  hostParameterChanged(entry);
+  setSynthEdited(true);
+  if (locked) engine->parameterLock().release();
+}
+
+void HostParameterStore::notifyPlayingCopies(ModuleBase* module, int32_t instrument,
+                                             int32_t parameter, bool includeModule) {
+  for (int32_t g = 0; g < registry_.groupCount(); ++g) {
+    const ModuleGroup* group = registry_.group(g);
+    if (!group || group->first() != module) continue;
+    for (int32_t k = 0; k < group->count; ++k) {
+      ModuleBase* copy = group->at(k);
+      if (!copy || (copy == module && !includeModule)) continue;
+      if (copy->isPlaying() && copy->currentInstrument() == instrument)
+        copy->parameterChanged(parameter);
+    }
+    return;
+  }
+}
+
+// ---- Notifications ----
+
+void HostParameterStore::moduleParameterChanged(ModuleBase* module, int32_t parameter,
+                                                int32_t instrument) {
+  if (!made()) return;
+  const int32_t current = owner_.editedInstrument();
+  for (int32_t k = 0; k < size_; ++k) {
+    const HostParamEntry& row = entries_[k];
+    if (row.index != k || row.module != module || row.parameter != parameter) continue;
+    if (row.instrument == instrument || (row.instrument < 0 && instrument == current))
+      hostParameterChanged(k);
+  }
+}
+
+void HostParameterStore::hostParameterChanged(int32_t entry) {
+  ParameterEditor* editor = editor_.load();
+  const HostParamLinks* linked = links(entry);
+  if (!editor || !linked) return;
+  editor->onParameterChanged(entry);
+  for (int32_t other : linked->entries)
+    if (other >= 0) editor->onParameterChanged(other);
+}
+
+void HostParameterStore::refreshEditor() {
+  if (ParameterEditor* editor = editor_.load()) editor->requestFullRefresh();
+}
+
+void HostParameterStore::setSynthEdited(bool edited) {
+  const int32_t flag = edited ? 1 : 0;
+  if (global_.value(0, GlobalSettings::kSynthEdited) == flag) return;
+  global_.setValue(0, GlobalSettings::kSynthEdited, flag);
+  moduleParameterChanged(&global_, GlobalSettings::kSynthEdited, 0);
 }

@@ -40,6 +40,8 @@ PluginBase::PluginBase(const PluginSetup& setup)
       controllerAssignment_(this, setup.settingsName),
       voiceAssignment_(setup.voiceCount, instrumentSettings_),
       moduleFiles_(*this, setup.productName),
+      hostParameters_(*this, setup.instrumentCount, registry_, globalSettings_,
+                      controllerAssignment_, messages_),
       cycle_(*this, gate_, messages_, globalSettings_, instrumentSettings_, setup.instrumentCount) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);

@@ -80,6 +80,7 @@ class PluginBase : public AudioEffectX,
                    public ModuleFileHost,
                    public EngineHost,
                    private AudioCycle::Host,
+                   private HostParameterStore::Owner,
                    private ModuleFiles::Owner {
  public:
   static constexpr int32_t kMaxHostParamTableSize = HostParameterStore::kMaxSize;
@@ -236,32 +237,31 @@ class PluginBase : public AudioEffectX,
   virtual void setParameterText(int32_t entry, const char* text);
   virtual void getParameterText(int32_t entry, char* text, size_t capacity);
 
-  struct ResolvedParameter {
-    ModuleBase* module = nullptr;  // null: the entry addresses nothing
-    int32_t parameter = -1;
-    int32_t instrument = -1;  // the entry's fixed instrument, or the current one
-  };
-  virtual ResolvedParameter resolveHostParameter(int32_t entry) const;
-  // The write behind every normalized set: module value, playing voice copies, the plug-in's
-  // reactions, editor refresh, edit flag.
+  // Resolving, writing and notifying are HostParameterStore's; see there.
+  using ResolvedParameter = HostParameterStore::Resolved;
+  virtual ResolvedParameter resolveHostParameter(int32_t entry) const {
+    return hostParameters_.resolve(entry);
+  }
   virtual void setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
-                                  int32_t parameter, float value);
-  // Refreshes every entry showing that module parameter of the instrument.
-  virtual void moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument);
-  // The editor hears of the entry and of its linked entries.
-  virtual void hostParameterChanged(int32_t entry);
-  virtual void setSynthEdited(bool edited);
+                                  int32_t parameter, float value) {
+    hostParameters_.setModuleParameter(entry, module, instrument, parameter, value);
+  }
+  virtual void moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument) {
+    hostParameters_.moduleParameterChanged(module, parameter, instrument);
+  }
+  virtual void hostParameterChanged(int32_t entry) { hostParameters_.hostParameterChanged(entry); }
+  virtual void setSynthEdited(bool edited) { hostParameters_.setSynthEdited(edited); }
   // Varies the listed entries of the instrument by the global "Generation Range".
   virtual void randomizeParameters(int32_t instrument, const int32_t* entries, int32_t count);
   // The editor announces itself (null when it goes). Any thread may read it.
-  void setParameterEditor(ParameterEditor* editor) { parameterEditor_.store(editor); }
-  ParameterEditor* parameterEditor() const { return parameterEditor_.load(); }
+  void setParameterEditor(ParameterEditor* editor) { hostParameters_.setEditor(editor); }
+  ParameterEditor* parameterEditor() const { return hostParameters_.editor(); }
   // Null outside the table or before open.
-  const HostParamEntry* hostParameter(int32_t entry) const;
-  const HostParamLinks* hostParameterLinks(int32_t entry) const;
-  // The command code (idle side) by which a controller reaches a settings entry: those react
-  // with file, registry and program work that the audio thread may not do.
-  static constexpr int32_t kApplyControllerCommand = 200;
+  const HostParamEntry* hostParameter(int32_t entry) const { return hostParameters_.entry(entry); }
+  const HostParamLinks* hostParameterLinks(int32_t entry) const {
+    return hostParameters_.links(entry);
+  }
+  static constexpr int32_t kApplyControllerCommand = HostParameterStore::kApplyControllerCommand;
 
   // ---- Framework operations (virtual, in the framework's order) ----
   virtual bool isOpenComplete() const;
@@ -289,7 +289,8 @@ class PluginBase : public AudioEffectX,
   virtual void rateChanged() {}
   // Codes not handled elsewhere; false for a code it does not know.
   virtual bool command(int32_t code, int32_t instrument, int32_t value, void* data);
-  virtual void refreshEditor();  // the editor's full refresh, when one is announced
+  // The editor's full refresh, when one is announced.
+  virtual void refreshEditor() { hostParameters_.refreshEditor(); }
   virtual void parameterChanged(int32_t instrument, ModuleBase* module, int32_t parameter);
   virtual void oncePerSecond() {}
   virtual void initInstruments();
@@ -422,9 +423,13 @@ class PluginBase : public AudioEffectX,
   void setOpened(bool opened) { opened_.store(opened); }
   // The product's table, from its open: `count` entries (at most the table size), then the
   // link lists of entries that share a module, instrument and parameter.
-  void installHostParameters(const HostParamEntry* entries, int32_t count);
+  void installHostParameters(const HostParamEntry* entries, int32_t count) {
+    hostParameters_.install(entries, count);
+  }
   // `linked` refreshes with `entry` (dropped when the list is full or already has it).
-  void addHostParameterLink(int32_t entry, int32_t linked);
+  void addHostParameterLink(int32_t entry, int32_t linked) {
+    hostParameters_.addLink(entry, linked);
+  }
 
   RegistryStore& registryStore() { return registryStore_; }
   PresetFileList& bankList() { return programs_.bankList(); }
@@ -469,19 +474,27 @@ class PluginBase : public AudioEffectX,
 
   // Host parameters (PluginParameters.cpp, ControllerIntake.cpp).
   int32_t entryOf(int32_t index) const;  // entry part of a host index; -1 for a negative one
-  // setModuleParameter's work; `mayWait`: the lock may be waited for (never on the audio side).
-  void writeModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
-                            int32_t parameter, float value, bool mayWait);
-  // parameterChanged on the copies of the module's group that play for the instrument.
-  void notifyPlayingCopies(ModuleBase* module, int32_t instrument, int32_t parameter,
-                           bool includeModule);
-  // The framework's own settings modules (not the sound).
-  bool isSettingsModule(const ModuleBase* module) const;
   void muteSoloChanged(int32_t instrument, bool soloChanged);
   // Audio thread: a controller message moves the host parameter assigned to it.
-  void applyControllerAssignment(int32_t channel, uint8_t controller, uint8_t value);
+  void applyControllerAssignment(int32_t channel, uint8_t controller, uint8_t value) {
+    hostParameters_.applyController(controllerSwitchEntry_, channel, controller, value);
+  }
   // Idle side of a controller that reached a settings entry.
-  void applyDeferredController(int32_t instrument, int32_t entry);
+  void applyDeferredController(int32_t instrument, int32_t entry) {
+    hostParameters_.applyDeferred(instrument, entry);
+  }
+
+  // What the host parameters need of the object around them.
+  bool parametersOpen() const override { return opened_.load(); }
+  int32_t editedInstrument() const override { return currentInstrument_; }
+  // The framework's own settings modules (not the sound).
+  bool isSettingsModule(const ModuleBase* module) const override;
+  InstrumentEngine* lockingEngine(int32_t index) override { return engine(index); }
+  EngineClock& lockClock() override { return *this; }
+  bool writerOnAudioThread() const override { return onAudioThread(); }
+  void reactToChange(int32_t instrument, ModuleBase* module, int32_t parameter) override {
+    parameterChanged(instrument, module, parameter);
+  }
 
   // Blocking the audio cycle: AudioBlockFreeingVoices, which says what they do. The block waits,
   // in 30 ms sleeps, for a running cycle to end.
@@ -553,9 +566,7 @@ class PluginBase : public AudioEffectX,
   std::atomic<bool> presetsScanned_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
 
-  // Host parameters beyond the table (HostParameterStore): the editor, the mute and solo
-  // bookkeeping (user-interface thread).
-  std::atomic<ParameterEditor*> parameterEditor_{nullptr};
+  // The mute and solo bookkeeping (user-interface thread).
   int32_t soloCount_ = 0;
   bool savedMutes_[kMaxInstrumentCount] = {};
 

@@ -1,7 +1,6 @@
-// The host parameters of PluginBase: resolving a host index to its module parameter, the
-// host's and the editor's operations on it, the notifications that flow back, the plug-in's
-// reactions to changes, mute and solo, randomizing and the commands. The controller intake that
-// applies assignments is in ControllerIntake.cpp.
+// The host parameters of PluginBase: the host's and the editor's operations on them, the
+// plug-in's reactions to changes, mute and solo, randomizing and the commands. Resolving,
+// writing, notifying and the controller assignments are HostParameterStore's.
 #include <algorithm>
 #include <cstring>
 
@@ -31,49 +30,11 @@ void copyText(char* text, const char* source) {
   vstCopyString(text, source, kNameBytes);
 }
 
-// Texts and float arrays have no position: a normalized set would change nothing of the text
-// but still run its change reactions.
-bool hasPosition(const ModuleBase& module, int32_t instrument, int32_t parameter) {
-  ParamInfo info;
-  module.info(instrument, parameter, info);
-  const auto kind = static_cast<ParamKind>(info.kind);
-  return kind != ParamKind::Text && kind != ParamKind::FloatArray;
-}
 }  // namespace
-
-// ---- The table ----
-
-void PluginBase::installHostParameters(const HostParamEntry* entries, int32_t count) {
-  hostParameters_.install(entries, count);
-}
-
-void PluginBase::addHostParameterLink(int32_t entry, int32_t linked) {
-  hostParameters_.addLink(entry, linked);
-}
-
-const HostParamEntry* PluginBase::hostParameter(int32_t entry) const {
-  return hostParameters_.entry(entry);
-}
-
-const HostParamLinks* PluginBase::hostParameterLinks(int32_t entry) const {
-  return hostParameters_.links(entry);
-}
 
 int32_t PluginBase::entryOf(int32_t index) const {
   if (index < 0) return -1;
   return setup_.paramsPerInstrument > 0 ? index % setup_.paramsPerInstrument : index;
-}
-
-PluginBase::ResolvedParameter PluginBase::resolveHostParameter(int32_t entry) const {
-  ResolvedParameter resolved;
-  const HostParamEntry* found = opened_.load() ? hostParameters_.entry(entry) : nullptr;
-  if (!found) return resolved;
-  const HostParamEntry& row = *found;
-  if (row.index != entry) return resolved;
-  resolved.module = row.module;
-  resolved.parameter = row.module ? row.parameter : -1;
-  resolved.instrument = clampInstrument(row.instrument < 0 ? currentInstrument_ : row.instrument);
-  return resolved;
 }
 
 bool PluginBase::isSettingsModule(const ModuleBase* module) const {
@@ -231,7 +192,7 @@ void PluginBase::setParameterText(int32_t entry, const char* text) {
   const ResolvedParameter p = resolveHostParameter(entry);
   if (!p.module || p.parameter < 0) return;
   p.module->setText(p.instrument, p.parameter, text);
-  notifyPlayingCopies(p.module, p.instrument, p.parameter, false);
+  hostParameters_.notifyPlayingCopies(p.module, p.instrument, p.parameter, false);
   parameterChanged(p.instrument, p.module, p.parameter);
   hostParameterChanged(entry);
   updateDisplay();
@@ -242,84 +203,6 @@ void PluginBase::setParameterText(int32_t entry, const char* text) {
     loadPresetPathSetting(p.instrument);
   else if (p.module == &instrumentSettings_ && p.parameter == InstrumentSettings::kPresetSavePath)
     savePresetPathSetting(p.instrument);
-}
-
-// ---- Writing ----
-
-// A host automating from its audio thread must not wait there: the write then tries the lock
-// once, as the controller intake does.
-void PluginBase::setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
-                                    int32_t parameter, float value) {
-  writeModuleParameter(entry, module, instrument, parameter, value, !onAudioThread());
-}
-
-void PluginBase::writeModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
-                                      int32_t parameter, float value, bool mayWait) {
-  if (!module || instrument < 0 || instrument >= setup_.instrumentCount) return;
-  if (!hasPosition(*module, instrument, parameter)) return;
-  // The voices render from the sound modules while this writes; the settings modules hold
-  // nothing the render derives, and their reactions (program and bank loads) take the
-  // plug-in's own locks, so they are written without this one.
-  InstrumentEngine* engine =
-      isSettingsModule(module) || !instruments_ ? nullptr : instruments_[instrument];
-  bool locked = false;
-  if (engine)
-    locked = mayWait ? engine->parameterLock().acquire(this, SpinLock::Sleeps::Long)
-                     : engine->parameterLock().tryAcquire();
-  // Without the lock the write goes ahead: every value it changes is atomic.
-  module->setNormalized(instrument, parameter, value);
-  notifyPlayingCopies(module, instrument, parameter, true);
-  parameterChanged(instrument, module, parameter);
-  hostParameterChanged(entry);
-  setSynthEdited(true);
-  if (locked) engine->parameterLock().release();
-}
-
-void PluginBase::notifyPlayingCopies(ModuleBase* module, int32_t instrument, int32_t parameter,
-                                     bool includeModule) {
-  for (int32_t g = 0; g < registry_.groupCount(); ++g) {
-    const ModuleGroup* group = registry_.group(g);
-    if (!group || group->first() != module) continue;
-    for (int32_t k = 0; k < group->count; ++k) {
-      ModuleBase* copy = group->at(k);
-      if (!copy || (copy == module && !includeModule)) continue;
-      if (copy->isPlaying() && copy->currentInstrument() == instrument)
-        copy->parameterChanged(parameter);
-    }
-    return;
-  }
-}
-
-// ---- Notifications ----
-
-void PluginBase::moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument) {
-  if (!hostParameters_.made()) return;
-  for (int32_t k = 0; k < hostParameters_.size(); ++k) {
-    const HostParamEntry& row = hostParameters_.at(k);
-    if (row.index != k || row.module != module || row.parameter != parameter) continue;
-    if (row.instrument == instrument || (row.instrument < 0 && instrument == currentInstrument_))
-      hostParameterChanged(k);
-  }
-}
-
-void PluginBase::hostParameterChanged(int32_t entry) {
-  ParameterEditor* editor = parameterEditor_.load();
-  const HostParamLinks* links = hostParameters_.links(entry);
-  if (!editor || !links) return;
-  editor->onParameterChanged(entry);
-  for (int32_t linked : links->entries)
-    if (linked >= 0) editor->onParameterChanged(linked);
-}
-
-void PluginBase::refreshEditor() {
-  if (ParameterEditor* editor = parameterEditor_.load()) editor->requestFullRefresh();
-}
-
-void PluginBase::setSynthEdited(bool edited) {
-  const int32_t flag = edited ? 1 : 0;
-  if (globalSettings_.value(0, GlobalSettings::kSynthEdited) == flag) return;
-  globalSettings_.setValue(0, GlobalSettings::kSynthEdited, flag);
-  moduleParameterChanged(&globalSettings_, GlobalSettings::kSynthEdited, 0);
 }
 
 // ---- Instruments ----
@@ -430,7 +313,7 @@ bool PluginBase::command(int32_t code, int32_t instrument, int32_t value, void* 
       stepProgram(i, false);
       return true;
     case kTogglePage:
-      if (ParameterEditor* editor = parameterEditor_.load()) editor->togglePage();
+      if (ParameterEditor* editor = hostParameters_.editor()) editor->togglePage();
       return true;
     case kNoEffectCommandA:
     case kNoEffectCommandB:
