@@ -279,11 +279,15 @@ const std::string& PluginBase::presetPath(int32_t instrument) const {
 // ---- Blocking the audio cycle ----
 
 void PluginBase::blockAudioFreeingVoices(int32_t instrument) {
-  InstrumentEngine* engine = this->instrument(instrument);
   if (gate_.beginBlock()) {
-    fadeOutBeforeBlock(engine);
+    fadeOutBeforeBlock(this->instrument(instrument));
     gate_.closeForBlock();
   }
+  freeVoicesUnderBlock(instrument);
+}
+
+void PluginBase::freeVoicesUnderBlock(int32_t instrument) {
+  InstrumentEngine* engine = this->instrument(instrument);
   voiceAssignment_.freeInstrument(clampInstrument(instrument));
   if (!engine) return;
   engine->cancelFadeOut();

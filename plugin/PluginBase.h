@@ -76,6 +76,8 @@ struct PluginSetup {
   const char* identifierList = "";  // four-character ids accepted in chunks and preset files
 };
 
+class AudioBlockFreeingVoices;
+
 class PluginBase : public AudioEffectX,
                    public ModuleFileHost,
                    public EngineHost,
@@ -162,10 +164,15 @@ class PluginBase : public AudioEffectX,
 
   virtual bool acceptUnknownRecord(uint32_t tag);  // false
   virtual int32_t getBankChunk(void** data);
-  virtual int32_t loadBankChunk(const void* data, int32_t size);
+  // The records of a bank parsed by setChunk, loaded while `held` keeps the audio cycle off.
+  // -> the bank's size, 0 when a table it needs is missing.
+  virtual int32_t loadBankChunk(const ProgramChunks::BankParse& bank,
+                                AudioBlockFreeingVoices& held);
   // The instrument is also the chunk buffer slot. -> size, 0 when nothing was loaded.
   virtual int32_t setProgramChunk(int32_t instrument, const void* data, int32_t size);
-  virtual bool applyProgramChunk(int32_t slot, int32_t instrument);
+  // The parsed chunk into the instrument (audio cycle held off), then its refresh.
+  virtual bool applyProgramChunk(int32_t slot, int32_t instrument,
+                                 const ProgramChunks::ProgramParse& parse);
   // -> size; -1 for an instrument without a chunk buffer, -2 for a null data pointer.
   virtual int32_t getProgramChunk(int32_t instrument, void** data);
   virtual void afterBankLoad();
@@ -180,8 +187,8 @@ class PluginBase : public AudioEffectX,
   virtual bool stepProgram(int32_t instrument, bool up);
   virtual bool isAcceptedId(uint32_t id) const;
   bool buildProgramChunk(int32_t instrument, int32_t slot);
-  // False when the slot holds nothing or the render lock could not be had (nothing read then).
-  bool loadProgramRecords(int32_t instrument, int32_t slot);
+  // False for a refused parse or when the render lock could not be had (nothing read then).
+  bool loadProgramRecords(int32_t instrument, const ProgramChunks::ProgramParse& parse);
   // Bank and Program of the instrument from where the path lies in the preset lists.
   void locatePresetPath(int32_t instrument, const char* path);
   // The scan of a preset folder given by its full path: its sub-folders become the banks, its
@@ -468,6 +475,11 @@ class PluginBase : public AudioEffectX,
   // Programs and chunks (PluginPrograms.cpp, PluginChunks.cpp).
   void keepPresetPath(const std::string& path);
   int32_t restoreBank(const uint8_t* data, int32_t size);
+  // The chunk into the instrument's slot (`bytes` swapped in) and loaded from its parse.
+  bool installProgram(int32_t instrument, std::vector<uint8_t>& bytes,
+                      const ProgramChunks::ProgramParse& parse, AudioBlockFreeingVoices& held);
+  void loadBankProgram(const ProgramChunks::Record& record,
+                       const ProgramChunks::ProgramParse& parse, AudioBlockFreeingVoices& held);
   // "format mismatch ..." for the record in a box at the next idle ("Bank Load Error" with the
   // size, or "Instrument Load Error").
   void postMismatchBox(const ProgramChunks::Record& record, bool bank, int32_t instrument);
@@ -500,6 +512,8 @@ class PluginBase : public AudioEffectX,
   // in 30 ms sleeps, for a running cycle to end.
   friend class AudioBlockFreeingVoices;
   void blockAudioFreeingVoices(int32_t instrument);
+  // The instrument's voices freed under a block already held.
+  void freeVoicesUnderBlock(int32_t instrument);
   void unblockAudio();
 
   // What module files need of the plug-in: the load lock, refreshes, the library's folder. A

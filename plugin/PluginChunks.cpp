@@ -2,6 +2,10 @@
 // from and loaded into the module registry, and bank chunks. Layouts and the rules of walking
 // records are in ProgramChunks.h.
 //
+// A chunk given to setChunk is walked once: the parse that decides whether it is refused is the
+// one the load reads from. And the audio cycle is held off once for it: a bank's programs load
+// under the bank's block, which also frees the voices of each program's instrument.
+//
 // Loading a program holds the audio cycle off (AudioBlockFreeingVoices: the instrument's voices
 // fade and are freed, a running cycle is waited for), disables the instrument and reads the records
 // under its render lock, which the audio thread only ever tries: a segment is skipped rather than
@@ -23,6 +27,8 @@
 #include "plugin/ProgramChunks.h"
 #include "settings/FileAccess.h"
 
+using ProgramChunks::BankParse;
+using ProgramChunks::ProgramParse;
 using ProgramChunks::Record;
 
 namespace {
@@ -77,13 +83,12 @@ VstInt32 PluginBase::setChunk(void* data, VstInt32 size, bool isPreset) {
 // The bank form of setChunk. The whole restore runs with the audio cycle held off: it resets
 // every module before the records come in.
 int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
-  const ProgramChunks::Programs programs(registry_);
-  Record offending;
-  if (!ProgramChunks::checkBank(
-          programs, data, static_cast<size_t>(size),
-          [this](uint32_t tag) { return acceptUnknownRecord(tag); }, setup_.instrumentCount,
-          setup_.chunkBufferCount, offending)) {
-    postMismatchBox(offending, true, currentInstrument_);
+  const BankParse bank = ProgramChunks::parseBank(
+      ProgramChunks::Programs(registry_), data, static_cast<size_t>(size),
+      [this](uint32_t tag) { return acceptUnknownRecord(tag); }, setup_.instrumentCount,
+      setup_.chunkBufferCount);
+  if (!bank.accepted) {
+    postMismatchBox(bank.offending, true, currentInstrument_);
     return 0;
   }
   int32_t result = 0;
@@ -93,7 +98,7 @@ int32_t PluginBase::restoreBank(const uint8_t* data, int32_t size) {
     const int32_t stereo = globalSettings_.value(0, GlobalSettings::kStereoOuts);
     const int32_t mono = globalSettings_.value(0, GlobalSettings::kMonoOuts);
     reloadOutputConfig();
-    result = loadBankChunk(data, size);
+    result = loadBankChunk(bank, block);
     globalSettings_.setValue(0, GlobalSettings::kStereoOuts, stereo);
     globalSettings_.setValue(0, GlobalSettings::kMonoOuts, mono);
     cycle_.markOutputsUnconfigured();
@@ -145,34 +150,42 @@ int32_t PluginBase::setProgramChunk(int32_t instrument, const void* data, int32_
   if (!programs_.hasChunkBuffers() || instrument < 0 || instrument >= setup_.chunkBufferCount)
     return 0;
   if (!data || size <= 0) return 0;
+  // Copied through a new block: the data may be this slot's own bytes, handed out by getChunk.
+  // The parse points into the copy, whose storage the slot keeps.
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  const ProgramChunks::Programs::Outcome check = ProgramChunks::Programs(registry_).check(
-      bytes, static_cast<size_t>(size), [this](uint32_t tag) { return acceptUnknownRecord(tag); });
-  if (check.refused()) {
+  std::vector<uint8_t> copy(bytes, bytes + size);
+  const ProgramParse parse = ProgramChunks::Programs(registry_).parse(
+      copy.data(), copy.size(), [this](uint32_t tag) { return acceptUnknownRecord(tag); });
+  if (parse.outcome.refused()) {
     // A foreign record that leaves groups without theirs refuses the chunk; it is still named.
-    if (check.stopped) postMismatchBox(check.stoppedAt, false, instrument);
+    if (parse.outcome.stopped) postMismatchBox(parse.outcome.stoppedAt, false, instrument);
     return 0;
   }
-  // Copied through a new block: the data may be this slot's own bytes, handed out by getChunk.
-  std::vector<uint8_t> copy(bytes, bytes + size);
-  programs_.chunkBuffer(instrument).bytes.swap(copy);
-
-  InstrumentEngine* engine =
-      instruments_ && instrument < setup_.instrumentCount ? instruments_[instrument] : nullptr;
-  if (!engine) return 0;
-  // Held off first, so the audio thread never sees the switch change under a running cycle.
+  if (!engine(instrument)) {
+    programs_.chunkBuffer(instrument).bytes.swap(copy);
+    return 0;
+  }
   bool loaded = false;
   {
     AudioBlockFreeingVoices block(*this, instrument);
-    engine->setEnabled(false);
-    loaded = applyProgramChunk(instrument, instrument);
+    loaded = installProgram(instrument, copy, parse, block);
   }
   updateReady();
   return loaded ? size : 0;
 }
 
-bool PluginBase::applyProgramChunk(int32_t slot, int32_t instrument) {
-  const bool loaded = loadProgramRecords(instrument, slot);
+// Held off first, so the audio thread never sees the switch change under a running cycle.
+bool PluginBase::installProgram(int32_t instrument, std::vector<uint8_t>& bytes,
+                                const ProgramParse& parse, AudioBlockFreeingVoices& /*held*/) {
+  programs_.chunkBuffer(instrument).bytes.swap(bytes);
+  InstrumentEngine* target = engine(instrument);
+  if (!target) return false;
+  target->setEnabled(false);
+  return applyProgramChunk(instrument, instrument, parse);
+}
+
+bool PluginBase::applyProgramChunk(int32_t slot, int32_t instrument, const ProgramParse& parse) {
+  const bool loaded = loadProgramRecords(instrument, parse);
   refreshInstrument(instrument);
   if (loaded) setSynthEdited(true);
   initInstrument(slot);
@@ -184,23 +197,16 @@ bool PluginBase::applyProgramChunk(int32_t slot, int32_t instrument) {
   return loaded;
 }
 
-bool PluginBase::loadProgramRecords(int32_t instrument, int32_t slot) {
-  const int32_t slots = setup_.chunkBufferCount;
-  if (!programs_.hasChunkBuffers() || !instruments_ || slots <= 0) return false;
+bool PluginBase::loadProgramRecords(int32_t instrument, const ProgramParse& parse) {
+  if (!instruments_ || parse.outcome.refused()) return false;
   instrument = clampInstrument(instrument);
-  const std::vector<uint8_t>& bytes = programs_.chunkBuffer(std::clamp(slot, 0, slots - 1)).bytes;
   InstrumentEngine* engine = instruments_[instrument];
-  if (!engine || bytes.empty()) return false;
-  const ProgramChunks::Programs programs(registry_);
-  const auto accept = [this](uint32_t tag) { return acceptUnknownRecord(tag); };
-  if (programs.check(bytes.data(), bytes.size(), accept).refused()) return false;
-
+  if (!engine) return false;
   if (!engine->renderLock().acquire(this, SpinLock::Sleeps::Long)) return false;
-  const ProgramChunks::Programs::Outcome outcome =
-      programs.read(instrument, bytes.data(), bytes.size(), accept);
+  ProgramChunks::Programs(registry_).read(instrument, parse);
   engine->renderLock().release();
 
-  if (outcome.stopped) postMismatchBox(outcome.stoppedAt, false, instrument);
+  if (parse.outcome.stopped) postMismatchBox(parse.outcome.stoppedAt, false, instrument);
   return true;
 }
 
@@ -227,20 +233,11 @@ int32_t PluginBase::getBankChunk(void** data) {
   return size;
 }
 
-int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
-  if (!data || size <= 0) return 0;
+int32_t PluginBase::loadBankChunk(const BankParse& bank, AudioBlockFreeingVoices& block) {
   ParamTable* const global = globalSettings_.table();
   ParamTable* const instruments = instrumentSettings_.table();
-  ProgramChunks::RecordWalker walker(static_cast<const uint8_t*>(data), static_cast<size_t>(size));
-  Record record;
-  bool stop = false;
-  while (!stop) {
-    const ProgramChunks::RecordWalker::Step step = walker.next(record);
-    if (step == ProgramChunks::RecordWalker::Step::End) break;
-    if (step == ProgramChunks::RecordWalker::Step::Malformed) {
-      postMismatchBox(walker.offending(), true, currentInstrument_);
-      break;
-    }
+  size_t program = 0;
+  for (const Record& record : bank.records) {
     switch (record.tag) {
       case ProgramChunks::kGlobalTag:
         if (!global) return 0;
@@ -263,22 +260,31 @@ int32_t PluginBase::loadBankChunk(const void* data, int32_t size) {
       case ProgramChunks::kMidiTag:
         break;
       case ProgramChunks::kProgramTag:
-        setProgramChunk(record.order, record.bytes + ProgramChunks::kRecordHeaderSize,
-                        record.size - ProgramChunks::kRecordHeaderSize);
+        loadBankProgram(record, bank.programs[program++], block);
         break;
       default:
+        // The parse ended at this record: the load stops here.
         postMismatchBox(record, true, currentInstrument_);
-        stop = true;
         break;
     }
   }
-  {
-    AudioBlockFreeingVoices block(*this, currentInstrument_);
-    afterBankLoad();
-  }
-  updateReady();
+  afterBankLoad();
   setSynthEdited(false);
-  return size;
+  return bank.size;
+}
+
+// A 'PROG' record: the program chunk of the instrument its order names (none beyond the chunk
+// buffers), whose voices the bank's block frees too.
+void PluginBase::loadBankProgram(const Record& record, const ProgramParse& parse,
+                                 AudioBlockFreeingVoices& block) {
+  const int32_t slot = record.order;
+  const int32_t size = record.size - ProgramChunks::kRecordHeaderSize;
+  if (!programs_.hasChunkBuffers() || slot < 0 || slot >= setup_.chunkBufferCount || size <= 0)
+    return;
+  const uint8_t* bytes = record.bytes + ProgramChunks::kRecordHeaderSize;
+  std::vector<uint8_t> copy(bytes, bytes + size);
+  if (engine(slot)) block.alsoFree(slot);
+  installProgram(slot, copy, parse, block);
 }
 
 void PluginBase::afterBankLoad() {

@@ -85,25 +85,12 @@ bool Programs::write(int32_t instrument, std::vector<uint8_t>& out) const {
   return !out.empty();
 }
 
-Programs::Outcome Programs::check(const uint8_t* data, size_t size,
-                                  const AcceptUnknown& acceptUnknown) const {
-  return walk(data, size, acceptUnknown, -1);
-}
-
-Programs::Outcome Programs::read(int32_t instrument, const uint8_t* data, size_t size,
-                                 const AcceptUnknown& acceptUnknown) const {
-  // Nothing of the previous sound survives a partial load.
-  for (int32_t g = kFirstProgramGroup; g < registry_.groupCount(); ++g)
-    if (ParamTable* table = tableOf(registry_.group(g)))
-      if (instrument < table->setCount()) table->resetCopy(instrument);
-  return walk(data, size, acceptUnknown, instrument < 0 ? 0 : instrument);
-}
-
-// The walk also follows the groups whose record is due next: a group without a table writes
-// none, so none is due for it.
-Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
-                                 const AcceptUnknown& acceptUnknown, int32_t readInstrument) const {
-  Outcome outcome;
+ProgramParse Programs::parse(const uint8_t* data, size_t size,
+                             const AcceptUnknown& acceptUnknown) const {
+  ProgramParse parse;
+  Outcome& outcome = parse.outcome;
+  // The walk also follows the groups whose record is due next: a group without a table writes
+  // none, so none is due for it.
   int32_t due = kFirstProgramGroup;
   const auto skipGroupsWithoutRecord = [&] {
     while (due < registry_.groupCount() && !tableOf(registry_.group(due))) ++due;
@@ -111,7 +98,7 @@ Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
   skipGroupsWithoutRecord();
   if (size > static_cast<size_t>(kMaxProgramChunkSize)) {
     outcome.incomplete = true;
-    return outcome;
+    return parse;
   }
   RecordWalker walker(data, size);
   Record record;
@@ -128,8 +115,6 @@ Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
       const ModuleGroup* group = registry_.group(g);
       if (group->tag != record.tag || group->order != record.order) continue;
       matched = true;
-      if (ParamTable* table = tableOf(group); table && readInstrument >= 0)
-        table->readState(record.bytes, record.size, readInstrument);
       if (g == due) {
         ++due;
         skipGroupsWithoutRecord();
@@ -140,9 +125,24 @@ Programs::Outcome Programs::walk(const uint8_t* data, size_t size,
       outcome.stoppedAt = record;
       break;
     }
+    parse.records.push_back(record);
   }
   outcome.incomplete = due < registry_.groupCount();
-  return outcome;
+  return parse;
+}
+
+void Programs::read(int32_t instrument, const ProgramParse& parse) const {
+  // Nothing of the previous sound survives a partial load.
+  for (int32_t g = kFirstProgramGroup; g < registry_.groupCount(); ++g)
+    if (ParamTable* table = tableOf(registry_.group(g)))
+      if (instrument < table->setCount()) table->resetCopy(instrument);
+  const int32_t set = instrument < 0 ? 0 : instrument;
+  for (const Record& record : parse.records)
+    for (int32_t g = kFirstProgramGroup; g < registry_.groupCount(); ++g) {
+      const ModuleGroup* group = registry_.group(g);
+      if (group->tag != record.tag || group->order != record.order) continue;
+      if (ParamTable* table = tableOf(group)) table->readState(record.bytes, record.size, set);
+    }
 }
 
 // ---- Bank chunks ----
@@ -199,15 +199,17 @@ bool dueBankRecord(int32_t k, int32_t instrumentCount, int32_t programCount, uin
 }
 }  // namespace
 
-bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
-               const Programs::AcceptUnknown& acceptUnknown, int32_t instrumentCount,
-               int32_t programCount, Record& offending) {
+BankParse parseBank(const Programs& programs, const uint8_t* data, size_t size,
+                    const Programs::AcceptUnknown& acceptUnknown, int32_t instrumentCount,
+                    int32_t programCount) {
+  BankParse bank;
+  bank.size = static_cast<int32_t>(size);
   RecordWalker walker(data, size);
   Record record;
   if (size > static_cast<size_t>(kBankAreaSize)) {
     walker.next(record);
-    offending = walker.offending();
-    return false;
+    bank.offending = walker.offending();
+    return bank;
   }
   int32_t due = 0;
   uint32_t dueTag = 0;
@@ -216,10 +218,11 @@ bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
   for (;;) {
     const RecordWalker::Step step = walker.next(record);
     if (step == RecordWalker::Step::Malformed) {
-      offending = walker.offending();
-      return false;
+      bank.offending = walker.offending();
+      return bank;
     }
     if (step == RecordWalker::Step::End) break;
+    bank.records.push_back(record);
     switch (record.tag) {
       case kGlobalTag:
       case kInstrumentTag:
@@ -229,24 +232,26 @@ bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
         break;
       case kProgramTag: {
         // What the program load would walk of it (it stops at a record no group takes).
-        const Programs::Outcome inner = programs.check(
-            record.bytes + kHeader, static_cast<size_t>(record.size) - kHeader, acceptUnknown);
-        if (inner.refused()) {
-          offending = record;
-          return false;
+        bank.programs.push_back(programs.parse(
+            record.bytes + kHeader, static_cast<size_t>(record.size) - kHeader, acceptUnknown));
+        if (bank.programs.back().outcome.refused()) {
+          bank.offending = record;
+          return bank;
         }
         break;
       }
       default:
         // The load stops here; what follows is never read.
-        offending = record;
-        return complete;
+        bank.offending = record;
+        bank.accepted = complete;
+        return bank;
     }
     if (!complete && record.tag == dueTag && record.order == dueOrder)
       complete = !dueBankRecord(++due, instrumentCount, programCount, dueTag, dueOrder);
   }
-  offending = walker.offending();
-  return complete;
+  bank.offending = walker.offending();
+  bank.accepted = complete;
+  return bank;
 }
 
 void formatMismatch(const Record& record, bool withSize, char* out, size_t capacity) {

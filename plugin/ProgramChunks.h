@@ -75,6 +75,8 @@ class RecordWalker {
   Record offending_;
 };
 
+struct ProgramParse;
+
 // Program chunks of the groups from kFirstProgramGroup on.
 class Programs {
  public:
@@ -99,18 +101,22 @@ class Programs {
     Record stoppedAt;
     bool refused() const { return malformed || incomplete; }
   };
-  // The walk a load makes, reading nothing.
-  Outcome check(const uint8_t* data, size_t size, const AcceptUnknown& acceptUnknown) const;
-  // Resets every group's set of the instrument to its defaults, then reads each record into the
-  // groups whose tag and order it carries. Call check first: a malformed chunk is read up to
-  // its fault only.
-  Outcome read(int32_t instrument, const uint8_t* data, size_t size,
-               const AcceptUnknown& acceptUnknown) const;
+  // The one walk of a chunk, reading nothing: what it meets and the records a load reads.
+  ProgramParse parse(const uint8_t* data, size_t size, const AcceptUnknown& acceptUnknown) const;
+  // Resets every group's set of the instrument to its defaults, then reads each parsed record
+  // into the groups whose tag and order it carries. Only for a parse that was not refused; the
+  // bytes it was made from must still be there.
+  void read(int32_t instrument, const ProgramParse& parse) const;
 
  private:
-  Outcome walk(const uint8_t* data, size_t size, const AcceptUnknown& acceptUnknown,
-               int32_t readInstrument) const;
   const ModuleRegistry& registry_;
+};
+
+// A program chunk walked once: what the walk met, and the records before where a load stops
+// (those a group takes or that are accepted), in chunk order, pointing into the walked bytes.
+struct ProgramParse {
+  Programs::Outcome outcome;
+  std::vector<Record> records;
 };
 
 // The parts of a bank chunk. The program chunks are those of the chunk buffers, in slot order.
@@ -127,14 +133,24 @@ struct BankParts {
 // missing, a program chunk is empty, or the bank would reach kBankAreaSize or the capacity.
 int32_t writeBank(const BankParts& parts, uint8_t* area, size_t capacity);
 
-// The structure of a bank chunk as the bank load walks it, for a plug-in of `instrumentCount`
-// instruments and `programCount` chunk buffers: false when the bank is refused (see above; the
-// program chunk of each 'PROG' record is checked as a program chunk); `offending` then holds the
-// header words of the record at fault, or of the one where the walk ended. The walk ends where
-// the load ends: at an unknown tag.
-bool checkBank(const Programs& programs, const uint8_t* data, size_t size,
-               const Programs::AcceptUnknown& acceptUnknown, int32_t instrumentCount,
-               int32_t programCount, Record& offending);
+// A bank chunk walked once, as the bank load walks it: the records up to where the load ends (an
+// unknown tag, the last record then), pointing into the walked bytes, and the parse of the
+// program chunk in each 'PROG' record, in record order.
+struct BankParse {
+  bool accepted = false;
+  // When refused: the header words of the record at fault, or of the one where the walk ended.
+  Record offending;
+  std::vector<Record> records;
+  std::vector<ProgramParse> programs;
+  int32_t size = 0;  // bytes of the chunk
+};
+
+// The one walk of a bank chunk for a plug-in of `instrumentCount` instruments and
+// `programCount` chunk buffers: refused (see above; the program chunk of each 'PROG' record is
+// parsed as a program chunk) or ready to load.
+BankParse parseBank(const Programs& programs, const uint8_t* data, size_t size,
+                    const Programs::AcceptUnknown& acceptUnknown, int32_t instrumentCount,
+                    int32_t programCount);
 
 // "format mismatch %c%c%c%c Order %ld" (withSize false) or "... Size %ld": the tag's
 // characters first to last, anything unprintable shown as '?'.

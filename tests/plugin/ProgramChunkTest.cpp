@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "TestPlugin.h"
 #include "modules/StateRecord.h"
 #include "modules/TypeTag.h"
 #include "platform/ManualClock.h"
@@ -445,6 +446,52 @@ TEST_F(Chunks, ABankThatWouldFillTheBankAreaIsNotProduced) {
   }
   program.bytes.clear();  // an empty program chunk is no bank either
   EXPECT_EQ(ProgramChunks::writeBank(parts, area.data(), area.size()), 0);
+}
+
+// The product taking one foreign tag, counting how often a load asks about it: each ask is one
+// walk over the record.
+class CountingPlugin : public OrbexPlugin {
+ public:
+  static constexpr uint32_t kForeign = typeTag("XTRA");
+  using OrbexPlugin::OrbexPlugin;
+  bool acceptUnknownRecord(uint32_t tag) override {
+    ++asked;
+    return tag == kForeign;
+  }
+  int asked = 0;
+};
+
+TEST(ChunkWalks, OneSetChunkWalksItsChunkOnceAloneOrInABank) {
+  testsupport::ScratchConfig config;
+  plugintest::Hosted<CountingPlugin> hosted;
+  hosted.make(VstHost::callback);
+  hosted->setSampleRate(44100.0f);
+  hosted->resume();
+  const std::vector<uint8_t> foreign = header(CountingPlugin::kForeign, 12, 0);
+
+  void* data = nullptr;
+  const int32_t programSize = hosted->getChunk(&data, true);
+  ASSERT_GT(programSize, 0);
+  std::vector<uint8_t> program(static_cast<uint8_t*>(data),
+                               static_cast<uint8_t*>(data) + programSize);
+  program.insert(program.end(), foreign.begin(), foreign.end());
+  hosted->asked = 0;
+  EXPECT_EQ(hosted->setChunk(program.data(), static_cast<VstInt32>(program.size()), true),
+            static_cast<VstInt32>(program.size()));
+  EXPECT_EQ(hosted->asked, 1) << "a program chunk";
+
+  // The bank's last record is its program: the foreign record goes at the program's end.
+  const int32_t bankSize = hosted->getChunk(&data, false);
+  ASSERT_GT(bankSize, 0);
+  std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
+  const size_t programRecord = recordOffsets(bank).back();
+  ASSERT_EQ(StateRecord::getWord(bank.data() + programRecord), ProgramChunks::kProgramTag);
+  putWordAt(bank, programRecord + 4, StateRecord::getWord(bank.data() + programRecord + 4) + 12);
+  bank.insert(bank.end(), foreign.begin(), foreign.end());
+  hosted->asked = 0;
+  EXPECT_EQ(hosted->setChunk(bank.data(), static_cast<VstInt32>(bank.size()), false),
+            static_cast<VstInt32>(bank.size()));
+  EXPECT_EQ(hosted->asked, 1) << "a bank";
 }
 
 TEST(ChunksBeforeOpen, ThereIsNoChunkToGetAndASetChunkOpensTheObjectFirst) {
