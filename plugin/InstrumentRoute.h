@@ -1,6 +1,7 @@
 #pragma once
 // An instrument bus route: which bus the modules of a group write for an instrument, optionally
-// only while a synth-global parameter has a given value. Inert until registered.
+// only while a synth-global parameter has a given value. Inert until registered (stored-only in
+// this product: see ModuleRegistry).
 
 #include <cstdint>
 

@@ -8,6 +8,12 @@
 // order: buildTable into the group's table cell, setTuning and, when the host's rate is known,
 // setSampleRate.
 //
+// Shared-bus links and instrument bus routes are stored-only design data in this product: they
+// are the framework's way for a product to wire its buses through the registry, and Orbex
+// registers none (OrbexSynth wires its graph itself, so refreshInstrument's
+// applyInstrumentRoutes finds no route). They keep their limits and rules for a product that
+// would use them.
+//
 // Threads: filled and cleared on the user-interface thread while the audio cycle cannot run
 // (open, close); read by both threads afterwards. Registrations beyond the limits are dropped.
 

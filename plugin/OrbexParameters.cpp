@@ -51,7 +51,7 @@ void OrbexPlugin::installHostParameterTable() {
 
 void OrbexPlugin::updateSharedLfo(int32_t k, bool resetPhase) {
   const Lfo& lfo = synth_.voice(0).lfo(k);
-  const bool mono = synth_.synGlo().value(0, SynGloIns::kLfo0Mono + k) != 0;
+  const bool mono = synth_.synGlo().value(0, SynGloIns::kLfo1Mono + k) != 0;
   if (resetPhase) synth_.instrument().setSharedLfoPhase(k, 0.0);
   synth_.instrument().setSharedLfo(
       k, mono ? lfo.phaseIncrement(0) * kSamplesPerControlStepInverse : 0.0, lfo.isTempoSynced(0));
@@ -65,7 +65,7 @@ void OrbexPlugin::parameterChanged(int32_t instrument, ModuleBase* module, int32
 
   for (int32_t k = 0; k < kMonoLfoCount; ++k) {
     // A mono switch restarts the shared phase; a new rate of the LFO keeps it.
-    if (all || (module == &synth_.synGlo() && parameter == SynGloIns::kLfo0Mono + k))
+    if (all || (module == &synth_.synGlo() && parameter == SynGloIns::kLfo1Mono + k))
       updateSharedLfo(k, true);
     else if (module == &synth_.voice(0).lfo(k) &&
              (parameter == Lfo::kFrequency || parameter == Lfo::kNoteValue))

@@ -110,7 +110,7 @@ void OrbexPlugin::registerGroups() {
 // Voices whose LFO is "mono" follow the instrument's shared phase, which runs at voice 0's rate.
 void OrbexPlugin::rateChanged() {
   for (int32_t k = 0; k < kMonoLfoCount; ++k) {
-    const bool mono = synth_.synGlo().value(0, SynGloIns::kLfo0Mono + k) != 0;
+    const bool mono = synth_.synGlo().value(0, SynGloIns::kLfo1Mono + k) != 0;
     const Lfo& lfo = synth_.voice(0).lfo(k);
     synth_.instrument().setSharedLfo(
         k, mono ? lfo.phaseIncrement(0) * kSamplesPerControlStepInverse : 0.0,

@@ -79,7 +79,7 @@ class OrbexPlugin : public PluginBase {
   // The 97 host parameter entries over this object's modules, with entry 70 refreshed
   // together with 71. From open.
   void installHostParameterTable();
-  // Shared phase k follows voice 0's LFO k+1 while "LFO k Mono" is on.
+  // Shared phase k follows voice 0's LFO k+1 while its mono switch (kLfo1Mono + k) is on.
   void updateSharedLfo(int32_t k, bool resetPhase);
 
   OrbexSynth synth_;

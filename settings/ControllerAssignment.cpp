@@ -97,6 +97,11 @@ void ControllerAssignment::clearAll() {
   lastTime_ = 0;
 }
 
+// Why a state machine: a data increment or decrement (CC 96, 97) carries no number of its own.
+// After an NRPN select (CC 98 low seven bits, CC 99 high seven bits, each keeping the other half)
+// it moves the selected NRPN, so the last number is its id; before any NRPN select the
+// increment's value names what it moves and becomes the last number. Any other controller is
+// absolute and becomes the last number.
 int32_t ControllerAssignment::controllerNumber(int32_t channel, int32_t controller, int32_t value,
                                                MessageKind& kind) {
   const int32_t base = channel * kChannelShift;

@@ -231,6 +231,9 @@ class InstrumentEngine : public ModuleHost {
 
   SustainPedal pedal_;
   MonoKeyTable monoKeys_;  // marked stale by setPolyphony; the next note clears it
+  // The RPN number comes in two messages (CC 101 high, CC 100 low, in either order): the first
+  // starts it and clears rpnComplete_, the second adds its half and sets it again, so data entry
+  // (CC 6) acts only on a whole number. Any message other than a controller completes it.
   bool rpnComplete_ = true;
   int32_t rpnNumber_ = -1;
 

@@ -135,7 +135,7 @@ void OrbexVoice::noteOn(int32_t instrument, const NoteEvent& event, bool stolen,
   if (!p[SynGloIns::kDmWheel].isOn()) pitchBendDepth_ = 0.0f;
   // A "mono" LFO follows the instrument's shared phase instead of its own start.
   for (int32_t k = 0; k < 3; ++k)
-    if (p[SynGloIns::kLfo0Mono + k].isOn()) lfos_[k].setPhase(engine->sharedLfoPhase(k));
+    if (p[SynGloIns::kLfo1Mono + k].isOn()) lfos_[k].setPhase(engine->sharedLfoPhase(k));
   buildRoutes(SynGloIns::kModSource, SynGloIns::kModDestination, SynGloIns::kModulationDepth1,
               SynGloIns::kEvaluatedRoutes, 2);
 

@@ -66,9 +66,9 @@ void SynGloIns::buildTable(ParamTable** tableCell, int32_t instrumentCount) {
   row[kFilterType]     .defineList     ("Fil Type", "", 0, 3, 4, 0, kFilterTypeItems);
   row[kFilterInvert]   .defineOnOff    ("Fil Inv", 0);
   row[kSpread]         .defineNumeric  ("Spread", "cent", 4.0f, 0, 5000, 2, 0, 0);
-  row[kLfo0Mono]       .defineOnOff    ("LFO 0 Mono ", 0);
-  row[kLfo1Mono]       .defineOnOff    ("LFO 1 Mono ", 0);
-  row[kLfo2Mono]       .defineOnOff    ("LFO 2 Mono ", 0);
+  row[kLfo1Mono]       .defineOnOff    ("LFO 0 Mono ", 0);
+  row[kLfo2Mono]       .defineOnOff    ("LFO 1 Mono ", 0);
+  row[kLfo3Mono]       .defineOnOff    ("LFO 2 Mono ", 0);
   row[kVoices]         .defineList     ("Voices", "", 1, kVoicesAll, 4, kVoicesAll, kVoicesItems,
                                         kVoicesOlderItems);
   row[kVoices]         .setFlags       (ParamFlags::kInfinityAtMax);

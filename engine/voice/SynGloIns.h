@@ -41,9 +41,11 @@ class SynGloIns : public ModuleBase {
     kFilterType,      // 89: "Fil Type", 0..3 = LP12, LP24, BP12, HP12
     kFilterInvert,    // 90: "Fil Inv"
     kSpread,          // 91
-    kLfo0Mono,        // 92: "LFO 0 Mono "
-    kLfo1Mono,        // 93
-    kLfo2Mono,        // 94
+    // The mono switches of LFO 1..3, named for the host's one-based "LFO 1 Mono"; the rows'
+    // own stored names count from 0 ("LFO 0 Mono ", ...).
+    kLfo1Mono,        // 92: "LFO 0 Mono "
+    kLfo2Mono,        // 93: "LFO 1 Mono "
+    kLfo3Mono,        // 94: "LFO 2 Mono "
     kVoices,          // 95: 1 = "mono", 2..12, 13 = "all"
     kParamCount
   };

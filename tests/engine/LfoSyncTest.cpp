@@ -75,7 +75,7 @@ class TransportHarness : public EngineHarness {
   void updateSharedLfo() {
     // LFO 1's switch: the module's row "LFO 0 Mono " (its names count from 0), the host's "LFO 1
     // Mono".
-    const bool mono = synGlo().value(0, SynGloIns::kLfo0Mono) != 0;
+    const bool mono = synGlo().value(0, SynGloIns::kLfo1Mono) != 0;
     instrument().setSharedLfo(0, mono ? lfo1().phaseIncrement(0) * 0.125 : 0.0,
                               lfo1().isTempoSynced(0));
   }
@@ -118,7 +118,7 @@ TEST(LfoPhaseSync, AMonoLfoStartsAtTheSongPositionsPhase) {
     h.setParam(h.lfo1(), VoiceLfo::kPhase, 20);
     // A mono LFO ignores the depth envelope; the other one starts at full depth here.
     h.setParam(h.lfo1(), VoiceLfo::kAttack, c.mono ? 1000 : 0);
-    h.setParam(h.synGlo(), SynGloIns::kLfo0Mono, c.mono ? 1 : 0);
+    h.setParam(h.synGlo(), SynGloIns::kLfo1Mono, c.mono ? 1 : 0);
     h.updateSharedLfo();
     h.instrument().setSharedLfoPhase(0, 0.6);
     h.playing = c.playing;

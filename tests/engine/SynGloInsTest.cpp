@@ -54,9 +54,9 @@ TEST_F(SynGloInsTest, TableMatchesTheDefinition) {
       {SynGloIns::kFilterType, "Fil Type", ParamKind::List, 0, 3, 0},
       {SynGloIns::kFilterInvert, "Fil Inv", ParamKind::OnOff, 0, 1, 0},
       {SynGloIns::kSpread, "Spread", ParamKind::Numeric, 0, 5000, 0},
-      {SynGloIns::kLfo0Mono, "LFO 0 Mono ", ParamKind::OnOff, 0, 1, 0},
-      {SynGloIns::kLfo1Mono, "LFO 1 Mono ", ParamKind::OnOff, 0, 1, 0},
-      {SynGloIns::kLfo2Mono, "LFO 2 Mono ", ParamKind::OnOff, 0, 1, 0},
+      {SynGloIns::kLfo1Mono, "LFO 0 Mono ", ParamKind::OnOff, 0, 1, 0},
+      {SynGloIns::kLfo2Mono, "LFO 1 Mono ", ParamKind::OnOff, 0, 1, 0},
+      {SynGloIns::kLfo3Mono, "LFO 2 Mono ", ParamKind::OnOff, 0, 1, 0},
       {SynGloIns::kVoices, "Voices", ParamKind::List, 1, 13, 13},
   };
   EXPECT_EQ(table->paramCount(), 96);

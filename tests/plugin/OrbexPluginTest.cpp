@@ -131,7 +131,7 @@ TEST_F(OrbexPluginTest, MonoLfosSetTheSharedPhaseRateFromVoiceZero) {
   OrbexPlugin* plugin = rig.object();
   // The module's row names count LFOs from 0: "LFO 1 Mono " is LFO 2's switch (lfo(1)); the host
   // names count from 1 ("LFO 1 Mono" is LFO 1's).
-  plugin->synGloIns().setValue(0, SynGloIns::kLfo1Mono, 1);
+  plugin->synGloIns().setValue(0, SynGloIns::kLfo2Mono, 1);
   plugin->rateChanged();
   OrbexInstrument& instrument = plugin->orbexInstrument();
   const double perSample = plugin->orbexVoice(0).lfo(1).phaseIncrement(0) * 0.125;

@@ -40,7 +40,7 @@ constexpr float kOutputBound = 64.0f;
 // Host entries of instrument 0.
 constexpr int32_t kAmpSustainEntry = 19;
 constexpr int32_t kAmpFadeEntry = 21;
-constexpr int32_t kLfo1MonoEntry = 34;
+constexpr int32_t kLfo2MonoEntry = 34;
 constexpr int32_t kVoicesEntry = 52;
 // Beyond the 60 visible ones, the hidden entries that change the sound: "Glo Tune", the
 // routing switches and the sources and destinations of the four evaluated routes, and the
@@ -128,7 +128,7 @@ class TwoThreadStress : public ::testing::Test {
     ASSERT_EQ(rig.plugin().parameterName(kAmpSustainEntry), "Amp-Env Sustain");
     ASSERT_EQ(rig.plugin().parameterName(kAmpFadeEntry), "Amp-Env Fade");
     ASSERT_EQ(rig.plugin().parameterName(kVoicesEntry), "Voices");
-    ASSERT_EQ(rig.plugin().parameterName(kLfo1MonoEntry), "LFO 1 Mono");
+    ASSERT_EQ(rig.plugin().parameterName(kLfo2MonoEntry), "LFO 1 Mono");
   }
 
   testsupport::ScratchConfig config;
@@ -224,7 +224,7 @@ TEST_F(TwoThreadStress, PolyphonyAndMonoLfoChangesWhileKeysOverlap) {
   int64_t writes = 0;
   for (int i = 0; rendering.load(); ++i, writes += 2) {
     plugin.setParameter(kVoicesEntry, voicesPositions[i % 3]);
-    plugin.setParameter(kLfo1MonoEntry, i % 2 ? 1.0f : 0.0f);
+    plugin.setParameter(kLfo2MonoEntry, i % 2 ? 1.0f : 0.0f);
   }
   audio.join();
 
