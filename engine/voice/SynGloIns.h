@@ -7,6 +7,9 @@
 // Units of the values the voices read (realValue unless noted): "Main Vol." decibelGain;
 // "Mod.Amount" -1..1; "EnvDepth0" 0..1; "Detune" cents 0..100; "Osc Bal" 0..1; "Exactness"
 // 0.90..1.00; "Spread" cents 0..50; list values as their integer value.
+//
+// The mono switches of LFO 1..3 are kLfo1Mono..kLfo3Mono, counted from 1 as the host's "LFO 1
+// Mono" is; their rows keep their stored names, which count from 0 ("LFO 0 Mono ", ...).
 
 #include <cstdint>
 
@@ -41,8 +44,6 @@ class SynGloIns : public ModuleBase {
     kFilterType,      // 89: "Fil Type", 0..3 = LP12, LP24, BP12, HP12
     kFilterInvert,    // 90: "Fil Inv"
     kSpread,          // 91
-    // The mono switches of LFO 1..3, named for the host's one-based "LFO 1 Mono"; the rows'
-    // own stored names count from 0 ("LFO 0 Mono ", ...).
     kLfo1Mono,        // 92: "LFO 0 Mono "
     kLfo2Mono,        // 93: "LFO 1 Mono "
     kLfo3Mono,        // 94: "LFO 2 Mono "
