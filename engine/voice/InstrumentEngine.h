@@ -142,7 +142,6 @@ class InstrumentEngine : public ModuleHost {
   // before each voice renders. Any may be null.
   void setBuses(float* instrumentBus, float* oscillatorBus, float* distortionBus);
 
-  EngineHost* plugin() const { return plugin_; }
   int32_t instrumentIndex() const { return instrument_; }
   int32_t maxVoices() const { return maxVoices_; }
   bool isMono() const { return mono_; }

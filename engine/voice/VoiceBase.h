@@ -80,7 +80,6 @@ class VoiceBase : public ModuleHost {
 
   void setPolyAftertouch(float value) { polyAftertouch_ = value; }
 
-  EngineHost* plugin() const { return plugin_; }
   SynGloIns* synGlo() const { return synGlo_; }
   InstrumentEngine* instrument() const { return instrument_; }
   int32_t instrumentIndex() const { return instrumentIndex_; }
