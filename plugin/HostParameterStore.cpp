@@ -117,6 +117,41 @@ HostParameterStore::Resolved HostParameterStore::resolve(int32_t entry) const {
   return resolved;
 }
 
+// ---- Reading ----
+
+float HostParameterStore::position(int32_t entry) const {
+  const Resolved p = resolve(entry);
+  return p.module ? p.module->normalized(p.instrument, p.parameter) : 0.0f;
+}
+
+int32_t HostParameterStore::value(int32_t entry) const {
+  const Resolved p = resolve(entry);
+  return p.module ? p.module->value(p.instrument, p.parameter) : 0;
+}
+
+void HostParameterStore::setValue(int32_t entry, int32_t value) {
+  const Resolved p = resolve(entry);
+  if (p.module) p.module->setValue(p.instrument, p.parameter, value);
+}
+
+float HostParameterStore::normalizedDefault(int32_t entry) const {
+  const Resolved p = resolve(entry);
+  return p.module ? p.module->normalizedDefault(p.instrument, p.parameter) : 0.0f;
+}
+
+bool HostParameterStore::info(int32_t entry, ParamInfo& info) const {
+  const Resolved p = resolve(entry);
+  if (p.module) p.module->info(p.instrument, p.parameter, info);
+  return p.module != nullptr;
+}
+
+void HostParameterStore::text(int32_t entry, char* text, size_t capacity) const {
+  if (!text || capacity == 0) return;
+  text[0] = '\0';
+  const Resolved p = resolve(entry);
+  if (p.module) p.module->text(p.instrument, p.parameter, text, capacity);
+}
+
 // ---- Writing ----
 
 // A host automating from its audio thread must not wait there: the write then tries the lock

@@ -18,6 +18,7 @@
 // missed lock costs is one segment rendered from a mix of old and new values.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -103,6 +104,14 @@ class HostParameterStore {
   // Module, parameter and instrument of the entry; nothing before open, outside the table or
   // for an entry whose index is not its position.
   Resolved resolve(int32_t entry) const;
+  // Reads and the editor's helpers; an entry that does not resolve reads 0 (info: false, an
+  // empty text) and ignores writes.
+  float position(int32_t entry) const;  // normalized 0..1
+  int32_t value(int32_t entry) const;
+  void setValue(int32_t entry, int32_t value);
+  float normalizedDefault(int32_t entry) const;
+  bool info(int32_t entry, ParamInfo& info) const;
+  void text(int32_t entry, char* text, size_t capacity) const;
   // The write behind every normalized set: module value, playing voice copies, the plug-in's
   // reactions, editor refresh, edit flag. Waits for the parameter lock unless on the audio
   // thread. Texts and float arrays have no position and are left alone.

@@ -45,9 +45,7 @@ bool PluginBase::isSettingsModule(const ModuleBase* module) const {
 // ---- The host's calls ----
 
 float PluginBase::getParameter(VstInt32 index) {
-  if (!opened_.load() || index >= setup_.hostParamTableSize) return 0.0f;
-  const ResolvedParameter p = resolveHostParameter(index);
-  return p.module ? p.module->normalized(p.instrument, p.parameter) : 0.0f;
+  return hostParameters_.position(index);
 }
 
 void PluginBase::setParameter(VstInt32 index, float value) {
@@ -147,33 +145,23 @@ void PluginBase::setParameterAutomated(VstInt32 entry, float value) {
 }
 
 int32_t PluginBase::getParameterValue(int32_t entry) {
-  const ResolvedParameter p = resolveHostParameter(entry);
-  return p.module ? p.module->value(p.instrument, p.parameter) : 0;
+  return hostParameters_.value(entry);
 }
 
 void PluginBase::setParameterValue(int32_t entry, int32_t value) {
-  const ResolvedParameter p = resolveHostParameter(entry);
-  if (p.module) p.module->setValue(p.instrument, p.parameter, value);
+  hostParameters_.setValue(entry, value);
 }
 
 float PluginBase::getParameterDefault(int32_t entry) {
-  const ResolvedParameter p = resolveHostParameter(entry);
-  return p.module ? p.module->normalizedDefault(p.instrument, p.parameter) : 0.0f;
+  return hostParameters_.normalizedDefault(entry);
 }
 
 void PluginBase::getParameterInfo(int32_t entry, ParamInfo& info) {
-  const ResolvedParameter p = resolveHostParameter(entry);
-  if (p.module)
-    p.module->info(p.instrument, p.parameter, info);
-  else
-    info = dummy_.info();
+  if (!hostParameters_.info(entry, info)) info = dummy_.info();
 }
 
 void PluginBase::getParameterText(int32_t entry, char* text, size_t capacity) {
-  if (!text || capacity == 0) return;
-  text[0] = '\0';
-  const ResolvedParameter p = resolveHostParameter(entry);
-  if (p.module) p.module->text(p.instrument, p.parameter, text, capacity);
+  hostParameters_.text(entry, text, capacity);
 }
 
 // The position one whole value away, found on a copy of the descriptor so the parameter
