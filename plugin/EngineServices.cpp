@@ -33,8 +33,7 @@ void PluginBase::startVoice(int32_t instrument, int32_t slot, bool stolen) {
 }
 
 void PluginBase::noteOff(int32_t instrument, const NoteEvent& event) {
-  const int32_t i = clampInstrument(instrument);
-  voiceAssignment_.release(i, this->instrument(i), event);
+  voiceAssignment_.release(clampInstrument(instrument), this->instrument(instrument), event);
 }
 
 void PluginBase::freeVoice(int32_t slot) {
@@ -42,13 +41,7 @@ void PluginBase::freeVoice(int32_t slot) {
 }
 
 void PluginBase::releaseHeldVoices(int32_t instrument) {
-  const int32_t i = clampInstrument(instrument);
-  VoicePool& pool = voiceAssignment_.pool();
-  for (int32_t slot = 0; slot < pool.voiceCount(); ++slot) {
-    int32_t owner = -1;
-    int32_t note = -1;
-    if (pool.heldNote(slot, owner, note) && owner == i) noteOff(i, NoteEvent{note, 0});
-  }
+  voiceAssignment_.releaseHeld(clampInstrument(instrument), this->instrument(instrument));
 }
 
 int32_t PluginBase::pitchBendAmount(int32_t instrument) {

@@ -58,6 +58,15 @@ void VoiceAssignment::release(int32_t instrument, InstrumentEngine* engine,
   if (VoiceBase* released = voice(slot)) released->noteOffModules(instrument, event);
 }
 
+void VoiceAssignment::releaseHeld(int32_t instrument, InstrumentEngine* engine) {
+  for (int32_t slot = 0; slot < pool_.voiceCount(); ++slot) {
+    int32_t owner = -1;
+    int32_t note = -1;
+    if (pool_.heldNote(slot, owner, note) && owner == instrument)
+      release(instrument, engine, NoteEvent{note, 0});
+  }
+}
+
 void VoiceAssignment::freeVoice(int32_t slot) {
   InstrumentEngine* owner = pool_.slot(slot).owner;
   pool_.free(slot);

@@ -44,6 +44,8 @@ class VoiceAssignment {
   void start(int32_t instrument, InstrumentEngine& engine, int32_t slot, bool stolen);
   // The lowest Held slot of the instrument playing the note is released. `engine` may be null.
   void release(int32_t instrument, InstrumentEngine* engine, const NoteEvent& event);
+  // A release with velocity 0 for every Held slot of the instrument, in ascending slot order.
+  void releaseHeld(int32_t instrument, InstrumentEngine* engine);
   // A voice has finished: its slot is Free again.
   void freeVoice(int32_t slot);
   void freeInstrument(int32_t instrument) { pool_.freeInstrument(instrument); }
