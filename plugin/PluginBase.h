@@ -2,11 +2,12 @@
 // The framework plug-in object: everything that faces the host, written for any number of
 // instruments, voices, programs and host parameters (the construction parameters). It carries
 // the design's operation names and forwards their state and work to owned collaborators, each in
-// its own files: the audio cycle's gate (AudioCycleGate), the host parameter table
-// (HostParameterStore), the program store (ProgramStore: chunk buffers, bank area, preset lists
-// and paths, the restore guard), the message hub (MessageHub: the two rings and the idle worker)
-// and voice assignment (VoiceAssignment). It also owns the settings modules and the module
-// registry. The product class derives from it.
+// its own files: the audio cycle (AudioCycle: output configuration, readiness flags, the render
+// of a block) and its gate (AudioCycleGate), the host parameters (HostParameterStore: the table,
+// resolving, writing, notifying, controller assignments), the program store (ProgramStore: chunk
+// buffers, bank area, preset lists and paths, the restore guard), the message hub (MessageHub:
+// the two rings and the idle worker) and voice assignment (VoiceAssignment). It also owns the
+// settings modules and the module registry. The product class derives from it.
 //
 // Threads. The host's audio thread calls process / processReplacing (and the MIDI intake); the
 // user-interface thread calls everything else. They meet through the audio cycle's gate
@@ -244,7 +245,9 @@ class PluginBase : public AudioEffectX,
   virtual void setParameterText(int32_t entry, const char* text);
   virtual void getParameterText(int32_t entry, char* text, size_t capacity);
 
-  // Resolving, writing and notifying are HostParameterStore's; see there.
+  // Resolving, writing and notifying are HostParameterStore's; see there. Its steps call each
+  // other there (a write notifies the editor and sets the edit flag), not through these
+  // forwards; only the reactions (parameterChanged) come back to the object.
   using ResolvedParameter = HostParameterStore::Resolved;
   virtual ResolvedParameter resolveHostParameter(int32_t entry) const {
     return hostParameters_.resolve(entry);
