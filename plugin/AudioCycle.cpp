@@ -28,14 +28,15 @@ void AudioCycle::process(float** outputs, VstInt32 frames) {
 }
 
 void AudioCycle::refreshPins() {
-  const int32_t total = outputTotal_.load(std::memory_order_relaxed);
+  const int32_t total = outputTotal_.load();
   for (int32_t o = 0; o < total && o < kCachedPins; ++o) pinConnected_[o] = host_.pinConnected(o);
-  pinsStale_.store(false);
 }
 
+// The stale mark is taken before the counts are read: counts changed meanwhile mark the answers
+// stale again, and the next use asks anew.
 bool AudioCycle::connected(int32_t output) {
   if (output >= kCachedPins) return host_.pinConnected(output);
-  if (pinsStale_.load()) refreshPins();
+  if (pinsStale_.exchange(false)) refreshPins();
   return pinConnected_[output];
 }
 
