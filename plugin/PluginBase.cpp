@@ -14,6 +14,9 @@
 
 using platform::Clock;
 
+static_assert(MuteSolo::kMaxInstruments >= PluginBase::kMaxInstrumentCount,
+              "the mute and solo bookkeeping holds every instrument");
+
 namespace {
 constexpr size_t kMaxPathLength = 319;
 
@@ -42,7 +45,8 @@ PluginBase::PluginBase(const PluginSetup& setup)
       moduleFiles_(*this, setup.productName),
       hostParameters_(*this, setup.instrumentCount, registry_, globalSettings_,
                       controllerAssignment_, messages_),
-      cycle_(*this, gate_, messages_, globalSettings_, instrumentSettings_, setup.instrumentCount) {
+      cycle_(*this, gate_, messages_, globalSettings_, instrumentSettings_, setup.instrumentCount),
+      muteSolo_(instrumentSettings_, setup.instrumentCount) {
   random_.seed(Clock::milliseconds());
   registry_.setTuning(&tuning_);
   loadingCounter_ = 1;

@@ -46,6 +46,7 @@
 #include "plugin/MessageHub.h"
 #include "plugin/ModuleFiles.h"
 #include "plugin/ModuleRegistry.h"
+#include "plugin/MuteSolo.h"
 #include "plugin/ParameterEditor.h"
 #include "plugin/PluginMessage.h"
 #include "plugin/ProgramChunks.h"
@@ -489,6 +490,7 @@ class PluginBase : public AudioEffectX,
 
   // Host parameters (PluginParameters.cpp, ControllerIntake.cpp).
   int32_t entryOf(int32_t index) const;  // entry part of a host index; -1 for a negative one
+  // MuteSolo's bookkeeping, then the editor's refresh.
   void muteSoloChanged(int32_t instrument, bool soloChanged);
   // Audio thread: a controller message moves the host parameter assigned to it.
   void applyControllerAssignment(int32_t channel, uint8_t controller, uint8_t value) {
@@ -547,6 +549,7 @@ class PluginBase : public AudioEffectX,
   MessageHub messages_;
   AudioCycleGate gate_;
   AudioCycle cycle_;
+  MuteSolo muteSolo_;
 
   // Allocated by open.
   std::unique_ptr<InstrumentEngine*[]> instruments_;
@@ -582,10 +585,6 @@ class PluginBase : public AudioEffectX,
   std::atomic<bool> opened_{false};
   std::atomic<bool> presetsScanned_{false};
   std::atomic<bool> hostSuppliesIdle_{false};
-
-  // The mute and solo bookkeeping (user-interface thread).
-  int32_t soloCount_ = 0;
-  bool savedMutes_[kMaxInstrumentCount] = {};
 
   float paramStreams_[kParamStreamCount][kParamStreamLength] = {};
 };

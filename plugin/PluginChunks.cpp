@@ -292,8 +292,5 @@ void PluginBase::afterBankLoad() {
   currentInstrument_ = edit;
   selectInstrument(edit);
   curProgram = instrumentSettings_.value(edit, InstrumentSettings::kProgram);
-  int32_t solos = 0;
-  for (int32_t i = 0; i < setup_.instrumentCount; ++i)
-    if (instrumentSettings_.value(i, InstrumentSettings::kSolo) != 0) ++solos;
-  soloCount_ = solos;
+  muteSolo_.recount();
 }

@@ -253,39 +253,8 @@ void PluginBase::parameterChanged(int32_t instrument, ModuleBase* module, int32_
   }
 }
 
-// Solo wins: while any instrument is soloed every other one is muted; the mutes the user had
-// set come back when the last solo goes.
 void PluginBase::muteSoloChanged(int32_t instrument, bool soloChanged) {
-  const int32_t count = setup_.instrumentCount;
-  auto isOn = [this](int32_t i, int32_t which) { return instrumentSettings_.value(i, which) != 0; };
-  auto set = [this](int32_t i, int32_t which, bool on) {
-    instrumentSettings_.setValue(i, which, on ? 1 : 0);
-  };
-  auto soloed = [&]() {
-    int32_t n = 0;
-    for (int32_t i = 0; i < count; ++i) n += isOn(i, InstrumentSettings::kSolo) ? 1 : 0;
-    return n;
-  };
-
-  if (soloCount_ == 0 && soloChanged)
-    for (int32_t i = 0; i < count; ++i) savedMutes_[i] = isOn(i, InstrumentSettings::kMute);
-  if (soloChanged) {
-    set(instrument, InstrumentSettings::kMute, !isOn(instrument, InstrumentSettings::kSolo));
-  } else if (isOn(instrument, InstrumentSettings::kMute)) {
-    set(instrument, InstrumentSettings::kSolo, false);
-  } else if (soloed() > 0) {
-    set(instrument, InstrumentSettings::kSolo, true);
-  }
-
-  const int32_t solos = soloed();
-  if (solos > 0) {
-    for (int32_t i = 0; i < count; ++i)
-      if (i != instrument) set(i, InstrumentSettings::kMute, !isOn(i, InstrumentSettings::kSolo));
-  } else if (soloCount_ > 0) {
-    for (int32_t i = 0; i < count; ++i)
-      if (soloChanged || i != instrument) set(i, InstrumentSettings::kMute, savedMutes_[i]);
-  }
-  soloCount_ = solos;
+  muteSolo_.changed(instrument, soloChanged);
   refreshEditor();
 }
 
