@@ -1,5 +1,7 @@
 #include "plugin/AudioCycle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/voice/InstrumentEngine.h"
@@ -105,6 +107,23 @@ void AudioCycle::readHostTime() {
   if (!time || !(time->flags & kVstTempoValid) || time->tempo == lastTempo_) return;
   host_.tempoChanged(static_cast<float>(time->tempo));
   lastTempo_ = time->tempo;
+}
+
+// Asked at note-ons by the instruments' LFO sync. A 4/4 bar at 120 beats per minute is the
+// first answer; a host position beyond the 32-bit range is held at its end.
+bool AudioCycle::songPosition(double rate, int32_t& samplesPerBar, int32_t& position) {
+  samplesPerBar = static_cast<int32_t>(2.0 * rate + 0.1);
+  position = 0;
+  constexpr VstInt32 kNeeded = kVstPpqPosValid | kVstTempoValid;
+  const VstTimeInfo* time = host_.hostTime(kNeeded | kVstTransportPlaying);
+  if (!time || (time->flags & kNeeded) != kNeeded || !(time->tempo > 0.0)) return false;
+  const double bar = 240.0 / time->tempo * rate + 0.1;
+  constexpr double kLimit = 2.0e9;  // leaves room for the render position within a block
+  samplesPerBar = static_cast<int32_t>(std::clamp(bar, 0.0, kLimit));
+  position = std::isfinite(time->samplePos)
+                 ? static_cast<int32_t>(std::clamp(time->samplePos, -kLimit, kLimit))
+                 : 0;
+  return (time->flags & kVstTransportPlaying) != 0;
 }
 
 void AudioCycle::renderCycle(float** outputs, VstInt32 frames) {

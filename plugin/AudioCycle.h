@@ -2,7 +2,8 @@
 // The audio cycle: the output configuration (stereo and mono counts, fitted to the host's pins
 // at the first cycle), the readiness flags it needs, and the render of one host block (outputs
 // cleared to the anti-denormal pattern, host tempo, audio messages, each instrument into the
-// outputs its "Output" setting names, self-idle).
+// outputs its "Output" setting names, self-idle), and the host's transport as the engine asks
+// for it.
 //
 // Which pins the host has connected is asked once per output configuration, not per block: the
 // answers are kept until the counts change (a new configuration, a bank restore, open), and the
@@ -73,6 +74,10 @@ class AudioCycle {
   // idle side.
   void configureOutputs();
   void readHostTime();
+  // The host's transport as the instruments' LFO sync asks for it at note-ons: samples of a 4/4
+  // bar at `rate` and the song position in samples; false without a time record with tempo and
+  // position, or when stopped.
+  bool songPosition(double rate, int32_t& samplesPerBar, int32_t& position);
 
   // ---- Either thread ----
   // ready = usable setup and instruments, not blocked, rate valid, outputs configured.

@@ -1,7 +1,6 @@
 // The plug-in's side of the engine boundary: the note calls forwarded to voice assignment
 // (VoiceAssignment), the settings the engine reads and writes, and the clock. Audio thread, inside
 // an instrument's processBlock; nothing here allocates, locks or does I/O.
-#include <algorithm>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -73,20 +72,6 @@ void PluginBase::sleepMilliseconds(uint32_t milliseconds) {
   platform::Clock::sleep(milliseconds);
 }
 
-// Asked at note-ons by the instruments' LFO sync. A 4/4 bar at 120 beats per minute is the
-// first answer; a host position beyond the 32-bit range is held at its end.
 bool PluginBase::songPosition(int32_t& samplesPerBar, int32_t& position) {
-  const double rate = getSampleRate();
-  samplesPerBar = static_cast<int32_t>(2.0 * rate + 0.1);
-  position = 0;
-  constexpr VstInt32 kNeeded = kVstPpqPosValid | kVstTempoValid;
-  const VstTimeInfo* time = getTimeInfo(kNeeded | kVstTransportPlaying);
-  if (!time || (time->flags & kNeeded) != kNeeded || !(time->tempo > 0.0)) return false;
-  const double bar = 240.0 / time->tempo * rate + 0.1;
-  constexpr double kLimit = 2.0e9;  // leaves room for the render position within a block
-  samplesPerBar = static_cast<int32_t>(std::clamp(bar, 0.0, kLimit));
-  position = std::isfinite(time->samplePos)
-                 ? static_cast<int32_t>(std::clamp(time->samplePos, -kLimit, kLimit))
-                 : 0;
-  return (time->flags & kVstTransportPlaying) != 0;
+  return cycle_.songPosition(getSampleRate(), samplesPerBar, position);
 }
