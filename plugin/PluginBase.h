@@ -99,8 +99,6 @@ class PluginBase : public AudioEffectX,
   static constexpr uint32_t kFadeWaitStepMilliseconds = 1;
   static constexpr uint32_t kFadeNoCycleMilliseconds = 50;
   static constexpr uint32_t kHostIdleQuietMilliseconds = 1000;
-  static constexpr uint32_t kSelfIdleIntervalMilliseconds =
-      AudioCycle::kSelfIdleIntervalMilliseconds;
   static constexpr uint32_t kOncePerSecondMilliseconds = 1000;
   static constexpr float kMinimumSampleRate = 1000.0f;  // Hz, exclusive
 
