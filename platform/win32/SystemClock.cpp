@@ -1,6 +1,7 @@
 // The system clock on Windows: the multimedia timer, and Sleep.
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
 
 #include "platform/Clock.h"
 
