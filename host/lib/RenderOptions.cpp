@@ -81,6 +81,17 @@ bool applyFormat(RenderOptions& options, const std::string& value, std::string& 
   return true;
 }
 
+bool applySeed(RenderOptions& options, const std::string& value, std::string& error) {
+  long seed = 0;
+  if (!parseInteger(value, 0, 2147483647, seed)) {
+    error = "bad random seed '" + value + "' (a whole number from 0 to 2147483647)";
+    return false;
+  }
+  options.seeded = true;
+  options.seed = static_cast<uint32_t>(seed);
+  return true;
+}
+
 bool applyPlugin(RenderOptions& options, const std::string& value, std::string& error) {
   if (value.empty()) {
     error = "empty plug-in path";
@@ -203,6 +214,8 @@ const OptionSpec kOptions[] = {
     {"--block", "FRAMES", "block size (default 512)", applyBlock},
     {"--tail", "SECONDS", "release tail after the song (default 2)", applyTail},
     {"--format", "16|24|float", "WAV sample format (default 24)", applyFormat},
+    {"--seed", "N", "seed every instance's random generator: the render repeats exactly",
+     applySeed},
     {"--param", "NAME=VALUE", "set a host parameter by name to a value 0..1 (repeatable)",
      applyParam},
     {"--bank-chunk", "FILE", "restore a bank chunk before rendering", applyBankChunk},

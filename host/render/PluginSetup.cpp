@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "host/render/ProgramFile.h"
+#include "vst/RandomSeed.h"
 
 namespace {
 
@@ -68,6 +69,13 @@ bool loadPlugin(VstPlugin& plugin, const std::string& path, const RenderOptions&
   plugin.setSampleRate(static_cast<float>(options.sampleRate));
   plugin.setBlockSize(options.blockSize);
   plugin.prepareBuffers(options.blockSize);
+  if (options.seeded) {
+    uint32_t seed = options.seed;
+    if (plugin.vendorSpecific(kRandomSeedRequest, kRandomSeedKind, &seed, 0.0f) != 1) {
+      error = "the plug-in cannot be seeded (--seed)";
+      return false;
+    }
+  }
   plugin.resume();
   return true;
 }

@@ -44,12 +44,11 @@ WavDifference compareWavFiles(const std::string& first, const std::string& secon
   }
   if (a.info.samplerate != b.info.samplerate || a.info.channels != b.info.channels ||
       a.info.frames != b.info.frames) {
-    result.problem = "the files differ in rate, channels or length: " +
-                     std::to_string(a.info.samplerate) + " Hz " +
-                     std::to_string(a.info.channels) + " ch " + std::to_string(a.info.frames) +
-                     " frames against " + std::to_string(b.info.samplerate) + " Hz " +
-                     std::to_string(b.info.channels) + " ch " + std::to_string(b.info.frames) +
-                     " frames";
+    result.problem =
+        "the files differ in rate, channels or length: " + std::to_string(a.info.samplerate) +
+        " Hz " + std::to_string(a.info.channels) + " ch " + std::to_string(a.info.frames) +
+        " frames against " + std::to_string(b.info.samplerate) + " Hz " +
+        std::to_string(b.info.channels) + " ch " + std::to_string(b.info.frames) + " frames";
     return result;
   }
   result.comparable = true;
@@ -59,8 +58,8 @@ WavDifference compareWavFiles(const std::string& first, const std::string& secon
     const double difference = std::fabs(static_cast<double>(a.samples[i]) - b.samples[i]);
     // A NaN on either side is as far apart as samples can be.
     if (difference > result.largest || std::isnan(difference)) {
-      result.largest = std::isnan(difference) ? std::numeric_limits<double>::infinity()
-                                              : difference;
+      result.largest =
+          std::isnan(difference) ? std::numeric_limits<double>::infinity() : difference;
       result.largestAt = static_cast<int64_t>(i) / a.info.channels;
     }
     result.peak = std::fmax(result.peak, std::fabs(static_cast<double>(a.samples[i])));

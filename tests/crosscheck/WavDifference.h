@@ -12,9 +12,9 @@ struct WavDifference {
   std::string problem;      // why not, when not comparable
   int64_t frames = 0;
   int channels = 0;
-  double largest = 0.0;    // largest |a - b| of one sample, full scale = 1.0
-  int64_t largestAt = 0;   // the frame of it
-  double peak = 0.0;       // largest |a| of the first file
+  double largest = 0.0;   // largest |a - b| of one sample, full scale = 1.0
+  int64_t largestAt = 0;  // the frame of it
+  double peak = 0.0;      // largest |a| of the first file
 
   // The largest difference in dB of full scale; -infinity when the files are equal.
   double largestDecibels() const;

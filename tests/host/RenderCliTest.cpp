@@ -190,6 +190,27 @@ size_t countStartingWith(const std::string& prefix) {
   return count;
 }
 
+// The bass's oscillators start at random phases: unseeded, no two renders of it are the same.
+TEST(RenderCli, ASeededRenderRepeatsSampleForSample) {
+  const std::string bass = std::filesystem::path(ORBEX_PLUGIN_PATH).parent_path().string() +
+                           "/OrbexFx/DemoFx/Bass/Finger Bass.fxp";
+  auto render = [&](const std::string& seed, const std::string& name) {
+    ProcessResult result = run({"--plugin", ORBEX_PLUGIN_PATH, "--program", bass, "--seed", seed,
+                                "--format", "float", "--tail", "0.2", goodSong(), file(name)});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return readText(file(name));
+  };
+  const std::string first = render("7", "seed7-a.wav");
+  ASSERT_GT(first.size(), 44100u);
+  EXPECT_TRUE(render("7", "seed7-b.wav") == first);
+  EXPECT_FALSE(render("8", "seed8.wav") == first);
+
+  // A plug-in that does not know the request is not rendered as if seeded.
+  expectBadInput(run(
+      {"--plugin", hosttest::testSynthPath(), "--seed", "7", goodSong(), file("unseeded.wav")}));
+  expectBadInput(run({"--plugin", ORBEX_PLUGIN_PATH, "--seed", "-1", "--info"}));
+}
+
 TEST(RenderCli, AnOutputThatIsAlsoAnInputIsRefusedBeforeAnythingIsWritten) {
   const std::string synth = file("own-synth.so");
   std::filesystem::copy_file(hosttest::testSynthPath(), synth,

@@ -58,9 +58,9 @@ TEST(WavDifference, MeasuresTheLargestDifferenceOfOneSampleAndWhere) {
 
   std::vector<float> broken = reference;
   broken[10] = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_GT(crosscheck::compareWavFiles(first, writeFloatWav("nan.wav", broken, 44100))
-                .largestDecibels(),
-            0.0);
+  EXPECT_GT(
+      crosscheck::compareWavFiles(first, writeFloatWav("nan.wav", broken, 44100)).largestDecibels(),
+      0.0);
 }
 
 TEST(WavDifference, FilesOfAnotherShapeOrMissingAreNotCompared) {
