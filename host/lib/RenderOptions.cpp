@@ -161,6 +161,15 @@ bool applySaveChunk(RenderOptions& options, const std::string& value, std::strin
   return true;
 }
 
+bool applySaveProgram(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "empty program output path";
+    return false;
+  }
+  options.saveProgramPath = value;
+  return true;
+}
+
 bool applySnapshot(RenderOptions& options, const std::string& value, std::string& error) {
   if (value.empty()) {
     error = "empty snapshot path";
@@ -225,6 +234,8 @@ const OptionSpec kOptions[] = {
      "MIDI channel N (1..16) plays an instance of its own with that program (repeatable)",
      applyChannelProgram},
     {"--save-chunk", "FILE", "save the bank chunk after rendering", applySaveChunk},
+    {"--save-program", "FILE.fxp", "save the current program as an FXP file after rendering",
+     applySaveProgram},
     {"--snapshot", "OUT.png", "draw the plug-in's editor into a PNG file instead of rendering",
      applySnapshot},
     {"--page", "1|2", "the editor page of --snapshot (default 1)", applyPage},

@@ -42,6 +42,7 @@ struct RenderOptions {
   std::string programPath;    // --program: an FXP program loaded after the bank chunk
   std::vector<ChannelProgram> channelPrograms;  // --channel-program, one channel each
   std::string saveChunkPath;         // --save-chunk: the bank chunk written after the render
+  std::string saveProgramPath;       // --save-program: the current program as an FXP file, then
   std::vector<ParamSetting> params;  // --param, applied in order after the chunk and program
 
   std::string snapshotPath;  // --snapshot: the editor drawn into this PNG file, no render
