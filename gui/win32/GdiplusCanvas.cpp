@@ -110,7 +110,9 @@ void GdiplusCanvas::line(const CPoint& a, const CPoint& b, const CColor& colour)
     return;
   }
   // A slanted line runs through the pixel centres, one layout pixel wide.
-  auto centre = [this](int32_t layout) { return static_cast<Gdiplus::REAL>((layout + 0.5) * scale_); };
+  auto centre = [this](int32_t layout) {
+    return static_cast<Gdiplus::REAL>((layout + 0.5) * scale_);
+  };
   Gdiplus::Pen pen(toColour(colour), static_cast<Gdiplus::REAL>(scale_));
   pen.SetStartCap(Gdiplus::LineCapRound);
   pen.SetEndCap(Gdiplus::LineCapRound);
@@ -120,8 +122,8 @@ void GdiplusCanvas::line(const CPoint& a, const CPoint& b, const CColor& colour)
   graphics_.SetSmoothingMode(Gdiplus::SmoothingModeNone);
 }
 
-void GdiplusCanvas::drawImage(const SkinImage& image, int32_t resolution,
-                              const CRect& destination, const CPoint& source, bool transparent) {
+void GdiplusCanvas::drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
+                              const CPoint& source, bool transparent) {
   if (resolution < 1 || image.width <= 0 || image.height <= 0 || image.stride < image.width * 4 ||
       image.pixels.size() * 4 < static_cast<size_t>(image.stride) * image.height)
     return;
@@ -177,8 +179,8 @@ float GdiplusCanvas::deviceWidth(const std::wstring& text, Gdiplus::Font& font) 
                             Gdiplus::StringFormatFlagsNoWrap);
   }
   Gdiplus::RectF bounds;
-  graphics_.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font,
-                          Gdiplus::PointF(0, 0), format_.get(), &bounds);
+  graphics_.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(0, 0),
+                          format_.get(), &bounds);
   return bounds.Width;
 }
 
@@ -204,11 +206,10 @@ void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int3
   const Gdiplus::GraphicsState state = graphics_.Save();
   graphics_.SetClip(d, Gdiplus::CombineModeIntersect);
   Gdiplus::SolidBrush brush(toColour(colour));
-  graphics_.DrawString(
-      text.c_str(), static_cast<INT>(text.size()), &chosen,
-      Gdiplus::PointF(static_cast<Gdiplus::REAL>(std::round(x)),
-                      static_cast<Gdiplus::REAL>(std::round(baseline) - ascent)),
-      format_.get(), &brush);
+  graphics_.DrawString(text.c_str(), static_cast<INT>(text.size()), &chosen,
+                       Gdiplus::PointF(static_cast<Gdiplus::REAL>(std::round(x)),
+                                       static_cast<Gdiplus::REAL>(std::round(baseline) - ascent)),
+                       format_.get(), &brush);
   graphics_.Restore(state);
 }
 

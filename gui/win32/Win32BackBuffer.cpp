@@ -36,8 +36,8 @@ void Win32BackBuffer::paint(const CRect& deviceArea, double scale,
   if (!bitmap_ || deviceArea.isEmpty()) return;
   {
     Gdiplus::Graphics graphics(bitmap_.get());
-    graphics.SetClip(Gdiplus::Rect(deviceArea.left, deviceArea.top, deviceArea.width(),
-                                   deviceArea.height()));
+    graphics.SetClip(
+        Gdiplus::Rect(deviceArea.left, deviceArea.top, deviceArea.width(), deviceArea.height()));
     {
       GdiplusCanvas canvas(graphics, scale);
       painter(canvas);

@@ -9,5 +9,5 @@
 #endif
 #include <windows.h>
 // GDI+ needs IStream from objidl.h first.
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
