@@ -1,13 +1,12 @@
 #pragma once
-// windows.h without its min and max macros (they break std::min and std::max), then GDI+.
+// windows.h without its min and max macros (they break std::min and std::max), then GDI+,
+// which needs IStream and PROPID from the OLE headers first.
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+// clang-format off
 #include <windows.h>
-// GDI+ needs IStream from objidl.h first.
-#include <gdiplus.h>
 #include <objidl.h>
+#include <gdiplus.h>
+// clang-format on
