@@ -23,9 +23,12 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   return createEffect(host);
 }
 
-// "main" cannot be declared as an ordinary function in C++; the assembler name gives the symbol.
+// "main" cannot be declared as an ordinary function in C++; the assembler name gives the symbol,
+// spelt as the target spells C names (with the leading underscore of 32-bit Windows).
+#define ORBEX_QUOTED(text) #text
+#define ORBEX_C_SYMBOL(prefix, name) ORBEX_QUOTED(prefix) name
 extern "C" __attribute__((visibility("default"))) AEffect* orbexMainEntry(
-    audioMasterCallback host) __asm__("main");
+    audioMasterCallback host) __asm__(ORBEX_C_SYMBOL(__USER_LABEL_PREFIX__, "main"));
 extern "C" AEffect* orbexMainEntry(audioMasterCallback host) {
   return createEffect(host);
 }

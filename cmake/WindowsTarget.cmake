@@ -1,0 +1,11 @@
+# Compile and link settings of the Windows build (mingw-w64).
+
+# The headers' narrow (A) functions, without the min/max macros that break std::min.
+# M_PI and friends, which glibc offers by default and the strict C++ mode of mingw hides.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 _USE_MATH_DEFINES)
+# 32-bit: SSE2 arithmetic as on x86_64, so both builds compute the sound the same way.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+# No runtime DLL beside Orbex.dll or orbex-render.exe: libgcc, libstdc++ and winpthread go in.
+add_link_options(-static -static-libgcc -static-libstdc++)
