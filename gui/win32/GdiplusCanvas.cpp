@@ -9,7 +9,10 @@
 
 namespace {
 
-constexpr const wchar_t* kFontFamily = L"Arial";
+// Arial first; where it is missing (Wine without the Microsoft fonts) a metric-compatible one,
+// then any sans serif of the system.
+constexpr const wchar_t* kFontFamilies[] = {L"Arial", L"Liberation Sans", L"DejaVu Sans", L"Tahoma",
+                                            L"Microsoft Sans Serif"};
 
 Gdiplus::Color toColour(const CColor& colour) {
   return Gdiplus::Color(colour.alpha, colour.red, colour.green, colour.blue);
@@ -157,17 +160,21 @@ void GdiplusCanvas::drawImage(const SkinImage& image, int32_t resolution, const 
   graphics_.DrawImage(&bitmap, d, 0, 0, width, height, Gdiplus::UnitPixel, &attributes);
 }
 
-Gdiplus::Font& GdiplusCanvas::font(int32_t fontId) {
+Gdiplus::Font* GdiplusCanvas::font(int32_t fontId) {
   std::unique_ptr<Gdiplus::Font>& slot = fontId == kFontSmall ? smallFont_ : normalFont_;
-  if (slot) return *slot;
-  if (!family_) {
-    family_ = std::make_unique<Gdiplus::FontFamily>(kFontFamily);
-    if (!family_->IsAvailable()) family_.reset(Gdiplus::FontFamily::GenericSansSerif()->Clone());
+  if (slot) return slot.get();
+  // GDI+'s generic families are cached across sessions by its headers: named ones only.
+  for (const wchar_t* name : kFontFamilies) {
+    if (family_) break;
+    family_ = std::make_unique<Gdiplus::FontFamily>(name);
+    if (!family_->IsAvailable()) family_.reset();
   }
+  if (!family_) return nullptr;
   slot = std::make_unique<Gdiplus::Font>(
       family_.get(), static_cast<Gdiplus::REAL>(fontPixelHeight(fontId) * scale_),
       Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-  return *slot;
+  if (!slot->IsAvailable()) slot.reset();
+  return slot.get();
 }
 
 float GdiplusCanvas::deviceWidth(const std::wstring& text, Gdiplus::Font& font) {
@@ -187,10 +194,11 @@ float GdiplusCanvas::deviceWidth(const std::wstring& text, Gdiplus::Font& font) 
 void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int32_t align,
                              int32_t fontId, const CColor& colour) {
   if (rawText.empty() || rect.isEmpty()) return;
+  Gdiplus::Font* chosen = font(fontId);
+  if (!chosen) return;  // no sans serif font on the system: no text
   const std::wstring text = toWide(rawText);
-  Gdiplus::Font& chosen = font(fontId);
   const Gdiplus::Rect d = toDevice(rect);
-  const float width = deviceWidth(text, chosen);
+  const float width = deviceWidth(text, *chosen);
   double x = d.X;
   if (align == kCenterText)
     x = (2.0 * d.X + d.Width - width) / 2.0;
@@ -198,7 +206,7 @@ void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int3
     x = d.X + d.Width - width;
   // The line's ascent and descent centred in the rectangle, the baseline on a whole pixel.
   const int style = Gdiplus::FontStyleRegular;
-  const double perDesignUnit = chosen.GetSize() / family_->GetEmHeight(style);
+  const double perDesignUnit = chosen->GetSize() / family_->GetEmHeight(style);
   const double ascent = family_->GetCellAscent(style) * perDesignUnit;
   const double descent = family_->GetCellDescent(style) * perDesignUnit;
   const double baseline = d.Y + (d.Height - (ascent + descent)) / 2.0 + ascent;
@@ -206,7 +214,7 @@ void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int3
   const Gdiplus::GraphicsState state = graphics_.Save();
   graphics_.SetClip(d, Gdiplus::CombineModeIntersect);
   Gdiplus::SolidBrush brush(toColour(colour));
-  graphics_.DrawString(text.c_str(), static_cast<INT>(text.size()), &chosen,
+  graphics_.DrawString(text.c_str(), static_cast<INT>(text.size()), chosen,
                        Gdiplus::PointF(static_cast<Gdiplus::REAL>(std::round(x)),
                                        static_cast<Gdiplus::REAL>(std::round(baseline) - ascent)),
                        format_.get(), &brush);
@@ -214,8 +222,9 @@ void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int3
 }
 
 int32_t GdiplusCanvas::textWidth(const std::string& rawText, int32_t fontId) {
-  if (rawText.empty()) return 0;
-  return static_cast<int32_t>(std::ceil(deviceWidth(toWide(rawText), font(fontId)) / scale_));
+  Gdiplus::Font* chosen = font(fontId);
+  if (rawText.empty() || !chosen) return 0;
+  return static_cast<int32_t>(std::ceil(deviceWidth(toWide(rawText), *chosen) / scale_));
 }
 
 // A scratch bitmap of its own, in a session of its own.

@@ -1,9 +1,9 @@
 #pragma once
 // Canvas on a GDI+ Graphics. The same device mapping as the cairo canvas: each layout edge lands
 // on the device pixel nearest to edge × scale, pixel centres lie at half pixels, so rectangles
-// tile without seams and one-pixel lines stay crisp at every zoom. Text is Arial (the sans-serif
-// family of the system where Arial is missing) at the font id's pixel height, measured and drawn
-// without grid fitting so that widths scale with the zoom.
+// tile without seams and one-pixel lines stay crisp at every zoom. Text is Arial (a metric-
+// compatible sans serif where Arial is missing) at the font id's pixel height, measured and
+// drawn without grid fitting so that widths scale with the zoom.
 //
 // User-interface thread; the Graphics belongs to the caller and must outlive the canvas, and a
 // GdiplusSession must be running.
@@ -46,7 +46,8 @@ class GdiplusCanvas : public Canvas {
     Gdiplus::GraphicsState state;
   };
   Gdiplus::Rect toDevice(const CRect& rect) const;
-  Gdiplus::Font& font(int32_t fontId);
+  // Null when the system has none of the sans serif families.
+  Gdiplus::Font* font(int32_t fontId);
   // Advance width of the text in device pixels.
   float deviceWidth(const std::wstring& text, Gdiplus::Font& font);
 

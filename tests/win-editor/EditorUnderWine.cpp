@@ -3,7 +3,8 @@
 // xdotool from outside with --external-click) reaches the host as automation inside an edit
 // bracket and changes the parameter. Run under Wine and Xvfb by
 // scripts/windows/editor-under-wine.sh; exit status 0 when every check passed.
-//   editor-under-wine.exe ORBEX.DLL [--external-click]
+//   editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE.bmp]
+// --picture keeps what the window showed before the click, for a person to look at.
 #include <windows.h>
 
 #include <cstdio>
@@ -67,6 +68,37 @@ std::vector<uint32_t> part(const std::vector<uint32_t>& pixels, int width, const
   return inside;
 }
 
+// A bottom-up 24-bit BMP of the pixels.
+void writeBitmap(const std::string& path, const std::vector<uint32_t>& pixels, int width,
+                 int height) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4d42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(rowBytes) * height;
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return;
+  std::fwrite(&file, sizeof file, 1, out);
+  std::fwrite(&info, sizeof info, 1, out);
+  std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
+      row[x * 3] = pixel & 0xff;
+      row[x * 3 + 1] = (pixel >> 8) & 0xff;
+      row[x * 3 + 2] = (pixel >> 16) & 0xff;
+    }
+    std::fwrite(row.data(), row.size(), 1, out);
+  }
+  std::fclose(out);
+}
+
 void clickWithSendInput(POINT where) {
   SetCursorPos(where.x, where.y);
   INPUT input[2] = {};
@@ -91,10 +123,17 @@ std::wstring wide(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: editor-under-wine.exe ORBEX.DLL [--external-click]\n");
+    std::fprintf(stderr,
+                 "usage: editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE]\n");
     return 2;
   }
-  const bool externalClick = argc > 2 && std::string(argv[2]) == "--external-click";
+  bool externalClick = false;
+  std::string picturePath;
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--external-click") externalClick = true;
+    if (option == "--picture" && i + 1 < argc) picturePath = argv[++i];
+  }
   EditorCheckHost host;
   std::string error;
   if (!host.load(wide(argv[1]), error) || !host.openEditor(error)) {
@@ -121,6 +160,7 @@ int main(int argc, char** argv) {
                         static_cast<LONG>((kSwitchTop + kSwitchSize) * scale)};
 
   const std::vector<uint32_t> before = windowPixels(editor, width, height);
+  if (!picturePath.empty()) writeBitmap(picturePath, before, width, height);
   const std::set<uint32_t> colours(before.begin(), before.end());
   check(colours.size() >= kFewestSkinColours,
         "the skin is drawn (" + std::to_string(colours.size()) + " colours in the window)");
