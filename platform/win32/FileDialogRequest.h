@@ -4,8 +4,9 @@
 // first filter selected, the initial folder, the extension a name typed without one gets, and
 // the style (explorer, the path must exist, no read-only box, the current directory untouched).
 
-#include <commdlg.h>
 #include <windows.h>
+// commdlg.h needs windows.h first.
+#include <commdlg.h>
 
 #include <string>
 

@@ -1,6 +1,7 @@
 // The system clock on Windows: the multimedia timer, and Sleep.
-#include <mmsystem.h>
 #include <windows.h>
+// mmsystem.h needs windows.h first.
+#include <mmsystem.h>
 
 #include "platform/Clock.h"
 

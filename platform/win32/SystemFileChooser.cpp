@@ -1,8 +1,9 @@
 // The open and save dialogs on Windows: GetOpenFileNameA and GetSaveFileNameA, explorer style,
 // modal to the owner window. Where no dialog can be shown (InteractiveSession) the choice counts
 // as cancelled.
-#include <commdlg.h>
 #include <windows.h>
+// commdlg.h needs windows.h first.
+#include <commdlg.h>
 
 #include "platform/FileChooser.h"
 #include "platform/win32/FileDialogRequest.h"
