@@ -8,6 +8,7 @@
 
 #include "host/render/ProgramFile.h"
 #include "host/render/ProgramFolder.h"
+#include "vst/RandomSeed.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ bool loadPlugin(VstPlugin& plugin, const std::string& path, const RenderOptions&
   plugin.setSampleRate(static_cast<float>(options.sampleRate));
   plugin.setBlockSize(options.blockSize);
   plugin.prepareBuffers(options.blockSize);
+  if (options.seeded) {
+    uint32_t seed = options.seed;
+    if (plugin.vendorSpecific(kRandomSeedRequest, kRandomSeedKind, &seed, 0.0f) != 1) {
+      error = "the plug-in cannot be seeded (--seed)";
+      return false;
+    }
+  }
   plugin.resume();
   return true;
 }
@@ -120,19 +128,30 @@ bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options,
   return true;
 }
 
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file ||
+      !file.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size())) ||
+      !file.flush()) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
 bool saveBankChunk(VstPlugin& plugin, const std::string& path, std::string& error) {
   std::vector<uint8_t> chunk = plugin.getChunk(false);
   if (chunk.empty()) {
     error = "the plug-in gave no bank chunk to save";
     return false;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file ||
-      !file.write(reinterpret_cast<const char*>(chunk.data()),
-                  static_cast<std::streamsize>(chunk.size())) ||
-      !file.flush()) {
-    error = "cannot write " + path;
+  return writeFileBytes(path, chunk, error);
+}
+
+bool saveStateFiles(VstPlugin& plugin, const RenderOptions& options, std::string& error) {
+  if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
     return false;
-  }
-  return true;
+  return options.saveProgramPath.empty() || saveProgramFile(plugin, options.saveProgramPath, error);
 }

@@ -107,8 +107,7 @@ int runListPrograms(const RenderOptions& options) {
   std::string path, error;
   if (!openWithState(plugin, options, path, error)) return failWith(kExitBadInput, error);
   printProgramList(plugin, stdout);
-  if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
-    return failWith(kExitFailed, error);
+  if (!saveStateFiles(plugin, options, error)) return failWith(kExitFailed, error);
   return 0;
 }
 
@@ -131,12 +130,12 @@ int runSnapshot(const RenderOptions& options) {
   return failWith(kExitFailed, error);
 }
 
-// Without song and output: only set the state and save the chunk (--save-chunk).
+// Without song and output: only set the state and save it (--save-chunk, --save-program).
 int runStateOnly(const RenderOptions& options) {
   VstPlugin plugin;
   std::string path, error;
   if (!openWithState(plugin, options, path, error)) return failWith(kExitBadInput, error);
-  if (!saveBankChunk(plugin, options.saveChunkPath, error)) return failWith(kExitFailed, error);
+  if (!saveStateFiles(plugin, options, error)) return failWith(kExitFailed, error);
   return 0;
 }
 
@@ -233,8 +232,7 @@ int runRender(const RenderOptions& options) {
             kProgram, static_cast<long long>(renderer.eventsRefused()),
             SongRenderer::kMaxEventsPerCall);
   if (!wav.close()) return failWith(kExitFailed, wav.error());
-  if (!options.saveChunkPath.empty() &&
-      !saveBankChunk(*instances.front().plugin, options.saveChunkPath, error))
+  if (!saveStateFiles(*instances.front().plugin, options, error))
     return failWith(kExitFailed, error);
 
   for (const RenderInstance& instance : instances) {
@@ -264,15 +262,19 @@ int run(int argc, char** argv) {
   }
   if (!options.channelPrograms.empty() && (options.info || options.listPrograms))
     return failWith(kExitBadInput, "--channel-program applies to a render only");
-  if (!options.channelPrograms.empty() && !options.saveChunkPath.empty())
+  if (!options.channelPrograms.empty() &&
+      (!options.saveChunkPath.empty() || !options.saveProgramPath.empty()))
     return failWith(kExitBadInput,
-                    "--save-chunk saves one instance, so it cannot go with --channel-program");
+                    "--save-chunk and --save-program save one instance, so they cannot go with "
+                    "--channel-program");
   if (!options.snapshotPath.empty() && (options.info || options.listPrograms))
     return failWith(kExitBadInput, "--snapshot cannot go with --info or --list-programs");
   if (!options.snapshotPath.empty()) return runSnapshot(options);
   if (options.info) return runInfo(options);
   if (options.listPrograms) return runListPrograms(options);
-  if (options.positional.empty() && !options.saveChunkPath.empty()) return runStateOnly(options);
+  if (options.positional.empty() &&
+      (!options.saveChunkPath.empty() || !options.saveProgramPath.empty()))
+    return runStateOnly(options);
   if (options.positional.size() != 2)
     return failWith(kExitBadInput, "expected SONG.mid OUT.wav (see --help)");
   return runRender(options);
