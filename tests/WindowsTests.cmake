@@ -10,14 +10,8 @@
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/windows/wine-run.sh --timeout 600
     --keep-server --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
 
-# The factory programs are compiled by a tool of the Linux build; the golden and integration
-# suites find them beside the plug-in, so the Windows build copies that folder there.
-set(ORBEX_FACTORY_PROGRAMS "" CACHE PATH "OrbexFx folder of a Linux build (the factory programs)")
-if(ORBEX_FACTORY_PROGRAMS)
-  add_custom_target(orbex-factory-presets ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ORBEX_FACTORY_PROGRAMS} ${CMAKE_BINARY_DIR}/OrbexFx
-    COMMENT "Copying the factory programs of the Linux build beside Orbex.dll")
-endif()
+# The factory programs beside the plug-in, which the golden and integration suites list, come
+# from the Linux build through the top level's ORBEX_FACTORY_PROGRAMS (its OrbexFx folder).
 
 # Cases that test the Linux services or run through them (POSIX processes and signals, file
 # locks, the desktop's dialog programs, dlopen, the settings file) have Windows counterparts in
