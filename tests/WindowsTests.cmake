@@ -1,6 +1,6 @@
 # The test suite's Windows build (cross-built with cmake/toolchain-mingw-*.cmake, run under Wine).
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx
+#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx/DemoFx
 #   cd build-win64 && ctest
 
 # Every test program, and each case list the build asks for, runs under Wine through the
@@ -9,15 +9,6 @@
 # prefix, so a timeout ends only its own program, not the shared wineserver.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/windows/wine-run.sh --timeout 600
     --keep-server --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
-
-# The factory programs are compiled by a tool of the Linux build; the golden and integration
-# suites find them beside the plug-in, so the Windows build copies that folder there.
-set(ORBEX_FACTORY_PROGRAMS "" CACHE PATH "OrbexFx folder of a Linux build (the factory programs)")
-if(ORBEX_FACTORY_PROGRAMS)
-  add_custom_target(orbex-factory-presets ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ORBEX_FACTORY_PROGRAMS} ${CMAKE_BINARY_DIR}/OrbexFx
-    COMMENT "Copying the factory programs of the Linux build beside Orbex.dll")
-endif()
 
 # Files of cases that test a Linux service or reach it directly: the settings file and its
 # locks, the desktop's dialog programs (zenity, kdialog), /proc and TMPDIR, fork, symbolic links
