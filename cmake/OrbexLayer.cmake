@@ -9,13 +9,18 @@ function(orbex_include_root name out_var)
   set(${out_var} ${root} PARENT_SCOPE)
 endfunction()
 
-# orbex_layer(name deps...) makes the static library orbex_<name> from every source under <name>/.
+# orbex_layer(name deps...) makes the static library orbex_<name> from every source under <name>/
+# except the backends of other systems (sub-folders named in ORBEX_FOREIGN_BACKENDS).
 # Its headers are reached as "<name>/..." through an include root that holds only that folder,
 # so a layer that includes from a layer it does not depend on fails to build.
 function(orbex_layer name)
   orbex_include_root(${name} root)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/entry/")
+  # Backends of other systems (ORBEX_FOREIGN_BACKENDS, set by the top level) stay out.
+  foreach(backend ${ORBEX_FOREIGN_BACKENDS})
+    list(FILTER sources EXCLUDE REGEX "/${name}/(.*/)?${backend}/")
+  endforeach()
   if(NOT sources)
     # A layer with headers only still gets a library, so dependents link the same way.
     set(sources ${root}/header-only.cpp)

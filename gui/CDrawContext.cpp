@@ -2,7 +2,6 @@
 
 #include "gui/CFrame.h"
 #include "gui/Canvas.h"
-#include "gui/cairo/CairoCanvas.h"
 
 CDrawContext::CDrawContext(CFrame* frame, Canvas* canvas) : frame_(frame), canvas_(canvas) {}
 
@@ -19,7 +18,7 @@ void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, 
 int32_t CDrawContext::getStringWidth(const char* text) {
   if (!text) return 0;
   // Outside a paint the width is still asked for (layout of a control before its first draw).
-  return canvas_ ? canvas_->textWidth(text, fontId_) : CairoCanvas::measureText(text, fontId_);
+  return canvas_ ? canvas_->textWidth(text, fontId_) : measureTextWidth(text, fontId_);
 }
 
 void CDrawContext::fillRect(const CRect& rect) {

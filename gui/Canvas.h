@@ -1,8 +1,8 @@
 #pragma once
 // The one drawing interface every view draws through: rectangles, lines, picture parts, text,
 // clipping and the origin, in layout pixels. The canvas maps layout pixels to device pixels by
-// its scale (1, 1.5 or 2 for the editor's zoom). Implemented on cairo (CairoCanvas) here; a
-// GDI+ implementation serves Windows behind the same interface.
+// its scale (1, 1.5 or 2 for the editor's zoom). Implemented on cairo (CairoCanvas) for Linux and
+// on GDI+ (GdiplusCanvas) for Windows.
 //
 // User-interface thread; a canvas lives for one paint.
 
@@ -47,3 +47,7 @@ class Canvas {
   // Width of the text in layout pixels.
   virtual int32_t textWidth(const std::string& text, int32_t fontId) = 0;
 };
+
+// Width of a text in layout pixels at scale 1 outside a paint (a scratch canvas of the drawing
+// backend), for the layout of a control before its first draw.
+int32_t measureTextWidth(const std::string& text, int32_t fontId);

@@ -1,12 +1,11 @@
 #include "gui/OffscreenWindow.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "gui/CFrame.h"
-#include "gui/cairo/CairoCanvas.h"
+#include "gui/Canvas.h"
+#include "gui/ImageSurface.h"
 
 namespace {
 
@@ -18,14 +17,6 @@ int32_t devicePixels(int32_t layout, double scale) {
 }
 
 }  // namespace
-
-struct OffscreenWindow::Surface {
-  explicit Surface(cairo_surface_t* surface) : image(surface) {}
-  ~Surface() { cairo_surface_destroy(image); }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  cairo_surface_t* image;
-};
 
 OffscreenWindow::OffscreenWindow(CFrame& frame, int32_t width, int32_t height, double scale)
     : frame_(frame) {
@@ -40,8 +31,7 @@ void OffscreenWindow::setSize(int32_t width, int32_t height, double scale) {
   width_ = std::max<int32_t>(1, width);
   height_ = std::max<int32_t>(1, height);
   scale_ = scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
-  surface_ = std::make_unique<Surface>(cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, devicePixels(width_, scale_), devicePixels(height_, scale_)));
+  surface_ = ImageSurface::create(devicePixels(width_, scale_), devicePixels(height_, scale_));
   invalid_.clear();
   invalidate(CRect(0, 0, width_, height_));
 }
@@ -58,14 +48,7 @@ void OffscreenWindow::flush() {
   CRect bounds;
   for (const CRect& area : areas) bounds = bounds.united(area);
 
-  cairo_t* context = cairo_create(surface_->image);
-  {
-    CairoCanvas canvas(context, scale_);
-    canvas.clipToUnion(areas);
-    frame_.paint(canvas, bounds);
-  }
-  cairo_destroy(context);
-  cairo_surface_flush(surface_->image);
+  surface_->paint(scale_, areas, [this, &bounds](Canvas& canvas) { frame_.paint(canvas, bounds); });
   auto device = [this](int32_t layout) {
     return static_cast<int32_t>(std::lround(layout * scale_));
   };
@@ -227,11 +210,11 @@ bool OffscreenWindow::key(VstKeyCode key) {
 }
 
 int32_t OffscreenWindow::pixelWidth() const {
-  return cairo_image_surface_get_width(surface_->image);
+  return surface_->width();
 }
 
 int32_t OffscreenWindow::pixelHeight() const {
-  return cairo_image_surface_get_height(surface_->image);
+  return surface_->height();
 }
 
 uint32_t OffscreenWindow::pixel(int32_t x, int32_t y) const {
@@ -241,13 +224,13 @@ uint32_t OffscreenWindow::pixel(int32_t x, int32_t y) const {
 }
 
 const uint8_t* OffscreenWindow::data() const {
-  return cairo_image_surface_get_data(surface_->image);
+  return surface_->data();
 }
 
 int32_t OffscreenWindow::stride() const {
-  return cairo_image_surface_get_stride(surface_->image);
+  return surface_->stride();
 }
 
 bool OffscreenWindow::writePng(const std::string& path) const {
-  return cairo_surface_write_to_png(surface_->image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  return surface_->writePng(path);
 }

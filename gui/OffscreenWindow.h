@@ -24,6 +24,7 @@
 #include "vst/AEffectX.h"
 
 class CFrame;
+class ImageSurface;
 class OffscreenWindowSystem;
 
 class OffscreenWindow : public PlatformWindow {
@@ -96,8 +97,7 @@ class OffscreenWindow : public PlatformWindow {
   int32_t width_ = 0;  // layout pixels
   int32_t height_ = 0;
   double scale_ = 1.0;
-  struct Surface;
-  std::unique_ptr<Surface> surface_;
+  std::unique_ptr<ImageSurface> surface_;
   std::deque<Input> input_;
   std::vector<int32_t> popupAnswers_;
   std::vector<PopupMenuRequest> popups_;

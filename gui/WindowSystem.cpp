@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "gui/x11/X11WindowSystem.h"
-
 namespace {
 
 std::atomic<WindowSystem*> installed{nullptr};
@@ -13,10 +11,6 @@ std::atomic<WindowSystem*> installed{nullptr};
 WindowSystem& WindowSystem::current() {
   WindowSystem* system = installed.load(std::memory_order_acquire);
   return system ? *system : native();
-}
-
-WindowSystem& WindowSystem::native() {
-  return x11WindowSystem();
 }
 
 WindowSystem::ScopedOverride::ScopedOverride(WindowSystem& replacement)

@@ -11,6 +11,13 @@ namespace {
 constexpr const char* kFault = "fault";
 constexpr const char* kSkippedFolder = "z patterns arp";
 constexpr size_t kMaxPathLength = kMaxTextLength;
+// The separator full paths are written with: the system's own. (This layer sees no platform
+// service, so it names the two systems itself.)
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
 
 bool equalNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -143,6 +150,6 @@ const char* PresetFileList::fullPath(int32_t index) {
   // A root folder keeps its one separator instead of doubling it.
   if (directory.size() > 1 && isSeparator(directory.back())) directory.pop_back();
   pathBuffer_ = directory == "/" ? "/" + entries_[index].fileName
-                                 : directory + "/" + entries_[index].fileName;
+                                 : directory + kPathSeparator + entries_[index].fileName;
   return pathBuffer_.c_str();
 }

@@ -2,8 +2,10 @@
 // Platform side of file access: the OS folder calls under FileAccess (settings/), the design's
 // facade, which the plug-in's file operations go through.
 //
-// Folders and the process's current directory. Paths are native: '/' separates, any other byte
-// belongs to a name. All calls fail by result (false), never by exception.
+// Folders and the process's current directory. Paths are native: on POSIX '/' separates and any
+// other byte belongs to a name; on Windows '\\' and '/' both separate, and names are compared
+// without regard to case by the file system itself. All calls fail by result (false), never by
+// exception.
 
 #include <functional>
 #include <string>
@@ -12,7 +14,13 @@ namespace platform {
 
 class FileSystem {
  public:
-  static constexpr char kSeparator = '/';  // the separator this system writes
+#ifdef _WIN32
+  static constexpr char kSeparator = '\\';      // the separator this system writes
+  static constexpr char kSeparators[] = "\\/";  // every character that ends a folder's name
+#else
+  static constexpr char kSeparator = '/';
+  static constexpr char kSeparators[] = "/";
+#endif
 
   // Other: devices, pipes, sockets. Missing: nothing there (or a link to nothing).
   enum class EntryKind { File, Directory, Other, Missing };

@@ -1,59 +1,13 @@
 #include "platform/MessageDialog.h"
 
 #include <atomic>
-#include <cstdio>
-#include <vector>
-
-#include "platform/DialogTool.h"
-#include "platform/Subprocess.h"
 
 namespace platform {
 namespace {
 
-// zenity expands backslash sequences in its text; doubling keeps paths such as D:\a as written.
-std::string zenityLiteral(const std::string& text) {
-  std::string literal;
-  for (char c : text) {
-    if (c == '\\') literal += '\\';
-    literal += c;
-  }
-  return literal;
-}
-
-class SystemMessageDialog : public MessageDialog {
- public:
-  Answer present(const std::string& caption, const std::string& text, Kind kind) override {
-    DialogTool tool = DialogTool::find();
-    std::vector<std::string> arguments{tool.path};
-    bool question = kind == Kind::YesNo;
-    if (tool.kind == DialogTool::Kind::Zenity) {
-      arguments.insert(arguments.end(), {question ? "--question" : "--info", "--title=" + caption,
-                                         "--text=" + zenityLiteral(text), "--no-markup"});
-    } else if (tool.kind == DialogTool::Kind::Kdialog) {
-      arguments.insert(arguments.end(),
-                       {"--title", caption, question ? "--yesno" : "--msgbox", text});
-    }
-    // Both tools exit with 0 for OK/Yes and 1 for No or a closed box.
-    int status = tool.kind == DialogTool::Kind::None ? -1 : Subprocess::run(arguments, nullptr);
-    if (status == 0 || status == 1) {
-      if (!question) return Answer::Ok;
-      return status == 0 ? Answer::Yes : Answer::No;
-    }
-    std::fprintf(stderr, "%s: %s%s\n", caption.c_str(), text.c_str(),
-                 question ? " [no dialog available: answered No]" : "");
-    std::fflush(stderr);
-    return question ? Answer::No : Answer::Ok;
-  }
-};
-
 std::atomic<MessageDialog*> installed{nullptr};
 
 }  // namespace
-
-MessageDialog& MessageDialog::system() {
-  static SystemMessageDialog dialog;
-  return dialog;
-}
 
 MessageDialog::Answer MessageDialog::show(const std::string& caption, const std::string& text,
                                           Kind kind) {

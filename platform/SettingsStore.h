@@ -3,7 +3,12 @@
 // facade, through which every setting is read and written.
 //
 // The per-user settings store: what the design calls the registry key "software\quirtel",
-// kept in one file (format: SettingsFile).
+// kept in one file (format: SettingsFile). This page describes that POSIX store
+// (platform/posix/SettingsStore.cpp). On Windows the store is the registry key itself
+// (platform/win32/SettingsStore.cpp): the constructor's argument and folder() are the subkey
+// (default $ORBEX_REGISTRY_KEY, else "software\quirtel"), filePath() is the full name of the key
+// written to (HKEY_LOCAL_MACHINE\..., or HKEY_CURRENT_USER\... where the machine hive is not
+// writable), and the file, lock and damage rules below do not apply.
 //
 // Folder: $ORBEX_CONFIG_HOME when set (tests point it at a scratch folder), otherwise
 // $XDG_CONFIG_HOME/quirtel, otherwise ~/.config/quirtel; the file in it is "registry". The folder

@@ -5,6 +5,7 @@
 
 #include "plugin/PluginBase.h"
 #include "vst/EditorSnapshot.h"
+#include "vst/RandomSeed.h"
 
 namespace {
 constexpr int32_t kMinimumVendorVersion = 1000;
@@ -51,6 +52,10 @@ VstIntPtr PluginBase::vendorSpecific(VstInt32 a, VstIntPtr b, void* pointer, flo
     EditorSnapshot& request = *static_cast<EditorSnapshot*>(pointer);
     if (request.recordSize != static_cast<VstInt32>(sizeof(EditorSnapshot))) return 0;
     return editor->snapshot(request) ? 1 : 0;
+  }
+  if (a == kRandomSeedRequest && b == kRandomSeedKind && pointer) {
+    random_.seed(*static_cast<const uint32_t*>(pointer));
+    return 1;
   }
   return 0;
 }

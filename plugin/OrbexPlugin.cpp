@@ -35,10 +35,14 @@ PluginSetup OrbexPlugin::productSetup(audioMasterCallback host) {
 OrbexPlugin::OrbexPlugin(audioMasterCallback host) : PluginBase(productSetup(host)) {
   ++loadingCounter_;
   setUniqueID(vstFourCharCode('Q', 'R', 'T', 'P'));
-  // Without an editor the object stays half made: no preset lists, the loading counter at 1.
-  AEffEditor* productEditor = createProductEditor(*this);
-  if (!productEditor) return;
-  setEditor(productEditor);
+  // A build without a window backend for its system (ORBEX_EDITOR off) has no editor to offer.
+  // Otherwise an editor that cannot be made leaves the object half made: no preset lists, the
+  // loading counter at 1.
+  if constexpr (ORBEX_EDITOR) {
+    AEffEditor* productEditor = createProductEditor(*this);
+    if (!productEditor) return;
+    setEditor(productEditor);
+  }
   programList().init(kPresetNameLength, "empty", {"fxp"});
   bankList().init(kPresetNameLength, "empty", {});
   loadingCounter_ = 0;

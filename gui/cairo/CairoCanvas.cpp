@@ -3,49 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/DisplayText.h"
 #include "gui/FontIds.h"
 #include "gui/SkinImage.h"
 
 namespace {
 
 constexpr const char* kFontFamily = "Liberation Sans";
-
-bool isUtf8(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xe  ? 3
-                          : (lead >> 3) == 0x1e ? 4
-                                                : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<uint8_t>(text[i + k]) & 0xc0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
-
-// Cairo takes UTF-8 only, and an invalid string would put the whole context in an error state
-// for the rest of the paint. Names read from program files are often 8-bit Latin-1: those bytes
-// become their characters, control codes a question mark.
-std::string displayable(const std::string& text) {
-  if (isUtf8(text)) return text;
-  std::string utf8;
-  for (char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else if (byte < 0xa0) {
-      utf8 += '?';
-    } else {
-      utf8 += static_cast<char>(0xc0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3f));
-    }
-  }
-  return utf8;
-}
 
 }  // namespace
 
@@ -198,10 +162,12 @@ void CairoCanvas::selectFont(int32_t fontId) {
   cairo_font_options_destroy(options);
 }
 
+// Cairo takes UTF-8 only: an invalid string would put the whole context in an error state for
+// the rest of the paint, hence displayableUtf8 before every text call.
 void CairoCanvas::drawText(const std::string& rawText, const CRect& rect, int32_t align,
                            int32_t fontId, const CColor& colour) {
   if (rawText.empty() || rect.isEmpty()) return;
-  const std::string text = displayable(rawText);
+  const std::string text = displayableUtf8(rawText);
   DeviceRect d = toDevice(rect);
   cairo_save(context_);
   cairo_rectangle(context_, d.left, d.top, d.right - d.left, d.bottom - d.top);
@@ -226,7 +192,7 @@ void CairoCanvas::drawText(const std::string& rawText, const CRect& rect, int32_
 
 int32_t CairoCanvas::textWidth(const std::string& rawText, int32_t fontId) {
   if (rawText.empty()) return 0;
-  const std::string text = displayable(rawText);
+  const std::string text = displayableUtf8(rawText);
   cairo_save(context_);
   selectFont(fontId);
   cairo_text_extents_t extents;
@@ -235,7 +201,8 @@ int32_t CairoCanvas::textWidth(const std::string& rawText, int32_t fontId) {
   return static_cast<int32_t>(std::ceil(extents.x_advance / scale_));
 }
 
-int32_t CairoCanvas::measureText(const std::string& text, int32_t fontId) {
+// A scratch context of its own.
+int32_t measureTextWidth(const std::string& text, int32_t fontId) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* context = cairo_create(surface);
   int32_t width = CairoCanvas(context, 1.0).textWidth(text, fontId);

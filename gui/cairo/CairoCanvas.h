@@ -38,9 +38,6 @@ class CairoCanvas : public Canvas {
   // window that repaints several separate areas in one pass.
   void clipToUnion(const std::vector<CRect>& rects);
 
-  // Width of a text in layout pixels without a paint (a context of its own).
-  static int32_t measureText(const std::string& text, int32_t fontId);
-
  private:
   struct DeviceRect {
     double left, top, right, bottom;

@@ -9,38 +9,30 @@
 #include <cmath>
 #include <thread>
 
-#include "gui/FontIds.h"
+#include "gui/PopupListView.h"
+#include "gui/PopupPlacement.h"
 #include "gui/cairo/CairoCanvas.h"
-#include "gui/x11/PopupPlacement.h"
 #include "gui/x11/X11BackBuffer.h"
 
 namespace {
 
-constexpr int32_t kItemPadding = 4;   // layout pixels above and below the text
-constexpr int32_t kCheckColumn = 14;  // room for the check mark left of the text
-constexpr int32_t kRightMargin = 8;
 constexpr int32_t kGrabAttempts = 20;  // a fresh window may not be viewable at once
 constexpr int kGrabRetryMilliseconds = 5;
-constexpr CColor kListBackground{28, 32, 40, 255};
-constexpr CColor kListBorder{110, 120, 140, 255};
-constexpr CColor kHighlight{70, 90, 125, 255};
 
 int32_t toDevice(int32_t layout, double scale) {
   return static_cast<int32_t>(std::lround(layout * scale));
 }
 
-int32_t widestItem(const PopupMenuRequest& request, double scale) {
+PopupListView measuredView(const PopupMenuRequest& request, double scale, int32_t anchorWidth) {
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* context = cairo_create(scratch);
-  int32_t widest = 0;
-  {
+  PopupListView view = [&] {
     CairoCanvas canvas(context, scale);
-    for (const std::string& item : request.items)
-      widest = std::max(widest, canvas.textWidth(item, request.fontId));
-  }
+    return PopupListView(request, canvas, anchorWidth);
+  }();
   cairo_destroy(context);
   cairo_surface_destroy(scratch);
-  return widest;
+  return view;
 }
 
 }  // namespace
@@ -48,17 +40,16 @@ int32_t widestItem(const PopupMenuRequest& request, double scale) {
 X11PopupList::X11PopupList(Display* display, const PopupMenuRequest& request, int32_t anchorLeft,
                            int32_t anchorTop, int32_t anchorRight, int32_t anchorBottom,
                            double scale)
-    : display_(display), request_(request), scale_(scale), highlighted_(request.current) {
-  itemHeight_ = static_cast<int32_t>(std::ceil(fontPixelHeight(request.fontId))) + kItemPadding;
-  const int32_t anchorWidth = static_cast<int32_t>((anchorRight - anchorLeft) / scale);
-  columnWidth_ = std::max(kCheckColumn + widestItem(request, scale) + kRightMargin, anchorWidth);
-
+    : display_(display),
+      scale_(scale),
+      view_(measuredView(request, scale, static_cast<int32_t>((anchorRight - anchorLeft) / scale))),
+      highlighted_(request.current) {
   const int screen = DefaultScreen(display_);
-  const PopupGeometry placed =
-      placePopup(itemCount(), toDevice(itemHeight_, scale), toDevice(columnWidth_, scale),
-                 {anchorLeft, anchorTop, anchorRight, anchorBottom}, DisplayWidth(display_, screen),
-                 DisplayHeight(display_, screen));
-  rows_ = placed.rows;
+  const PopupGeometry placed = placePopup(
+      view_.itemCount(), toDevice(view_.itemHeight(), scale), toDevice(view_.columnWidth(), scale),
+      {anchorLeft, anchorTop, anchorRight, anchorBottom}, DisplayWidth(display_, screen),
+      DisplayHeight(display_, screen));
+  view_.setRows(placed.rows);
 
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
@@ -138,7 +129,7 @@ void X11PopupList::handle(XEvent& event) {
       const KeySym symbol = XLookupKeysym(&event.xkey, 0);
       if (symbol == XK_Escape) close(-1);
       if (symbol == XK_Return || symbol == XK_KP_Enter) close(highlighted_);
-      if (symbol == XK_Down) highlight(std::min(highlighted_ + 1, itemCount() - 1));
+      if (symbol == XK_Down) highlight(std::min(highlighted_ + 1, view_.itemCount() - 1));
       if (symbol == XK_Up) highlight(std::max(highlighted_ - 1, 0));
       break;
     }
@@ -160,39 +151,14 @@ void X11PopupList::highlight(int32_t item) {
 
 int32_t X11PopupList::itemAt(int32_t x, int32_t y) const {
   if (x < 0 || y < 0) return -1;
-  const int32_t column = static_cast<int32_t>(x / scale_) / columnWidth_;
-  const int32_t row = static_cast<int32_t>(y / scale_) / itemHeight_;
-  if (row >= rows_) return -1;
-  const int32_t item = column * rows_ + row;
-  return item < itemCount() ? item : -1;
+  return view_.itemAt(static_cast<int32_t>(x / scale_), static_cast<int32_t>(y / scale_));
 }
 
 void X11PopupList::paint() {
   cairo_t* context = cairo_create(picture_->surface());
   {
     CairoCanvas canvas(context, scale_);
-    const int32_t columns = (itemCount() + rows_ - 1) / rows_;
-    const CRect whole(0, 0, columns * columnWidth_, rows_ * itemHeight_);
-    canvas.fillRect(whole, kListBackground);
-    for (int32_t item = 0; item < itemCount(); ++item) {
-      const CRect cell = CRect::fromSize((item / rows_) * columnWidth_,
-                                         (item % rows_) * itemHeight_, columnWidth_, itemHeight_);
-      if (item == highlighted_) canvas.fillRect(cell, kHighlight);
-      const bool checked =
-          item < static_cast<int32_t>(request_.checked.size()) && request_.checked[item];
-      if (checked) {
-        // A tick: down to the bottom of its box, then up to the top right.
-        const int32_t middle = cell.top + itemHeight_ / 2;
-        canvas.line(CPoint(cell.left + 3, middle), CPoint(cell.left + 6, middle + 3),
-                    request_.fontColour);
-        canvas.line(CPoint(cell.left + 6, middle + 3), CPoint(cell.left + 11, middle - 3),
-                    request_.fontColour);
-      }
-      CRect text = cell;
-      text.left += kCheckColumn;
-      canvas.drawText(request_.items[item], text, kLeftText, request_.fontId, request_.fontColour);
-    }
-    canvas.frameRect(whole, kListBorder);
+    view_.paint(canvas, highlighted_);
   }
   cairo_destroy(context);
   picture_->put(window_, copyContext_, CRect(0, 0, picture_->width(), picture_->height()));

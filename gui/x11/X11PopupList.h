@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/PopupListView.h"
 #include "gui/PopupMenuRequest.h"
 
 class X11BackBuffer;
@@ -39,17 +40,13 @@ class X11PopupList {
   void highlight(int32_t item);
   // The item under a point of the list window (device pixels); -1 outside the items.
   int32_t itemAt(int32_t x, int32_t y) const;
-  int32_t itemCount() const { return static_cast<int32_t>(request_.items.size()); }
 
   Display* display_;
-  const PopupMenuRequest& request_;
   double scale_;
+  PopupListView view_;
   Window window_ = 0;
   GC copyContext_ = nullptr;
   std::unique_ptr<X11BackBuffer> picture_;
-  int32_t itemHeight_ = 0;   // layout pixels
-  int32_t columnWidth_ = 0;  // layout pixels
-  int32_t rows_ = 1;
   int32_t highlighted_;
   bool grabbed_ = false;
   bool draggedIn_ = false;  // the opening press is still held and has moved over an item

@@ -1,5 +1,5 @@
-#include "gui/x11/X11WindowSystem.h"
-
+// The native window system on Linux: frames become X11 child windows of the host's parent window.
+#include "gui/WindowSystem.h"
 #include "gui/x11/X11Window.h"
 
 namespace {
@@ -14,7 +14,7 @@ class X11WindowSystem : public WindowSystem {
 
 }  // namespace
 
-WindowSystem& x11WindowSystem() {
+WindowSystem& WindowSystem::native() {
   static X11WindowSystem system;
   return system;
 }

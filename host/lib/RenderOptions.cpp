@@ -81,6 +81,17 @@ bool applyFormat(RenderOptions& options, const std::string& value, std::string& 
   return true;
 }
 
+bool applySeed(RenderOptions& options, const std::string& value, std::string& error) {
+  long seed = 0;
+  if (!parseInteger(value, 0, 2147483647, seed)) {
+    error = "bad random seed '" + value + "' (a whole number from 0 to 2147483647)";
+    return false;
+  }
+  options.seeded = true;
+  options.seed = static_cast<uint32_t>(seed);
+  return true;
+}
+
 bool applyPlugin(RenderOptions& options, const std::string& value, std::string& error) {
   if (value.empty()) {
     error = "empty plug-in path";
@@ -150,6 +161,15 @@ bool applySaveChunk(RenderOptions& options, const std::string& value, std::strin
   return true;
 }
 
+bool applySaveProgram(RenderOptions& options, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "empty program output path";
+    return false;
+  }
+  options.saveProgramPath = value;
+  return true;
+}
+
 bool applySnapshot(RenderOptions& options, const std::string& value, std::string& error) {
   if (value.empty()) {
     error = "empty snapshot path";
@@ -203,6 +223,8 @@ const OptionSpec kOptions[] = {
     {"--block", "FRAMES", "block size (default 512)", applyBlock},
     {"--tail", "SECONDS", "release tail after the song (default 2)", applyTail},
     {"--format", "16|24|float", "WAV sample format (default 24)", applyFormat},
+    {"--seed", "N", "seed every instance's random generator: the render repeats exactly",
+     applySeed},
     {"--param", "NAME=VALUE", "set a host parameter by name to a value 0..1 (repeatable)",
      applyParam},
     {"--bank-chunk", "FILE", "restore a bank chunk before rendering", applyBankChunk},
@@ -212,6 +234,8 @@ const OptionSpec kOptions[] = {
      "MIDI channel N (1..16) plays an instance of its own with that program (repeatable)",
      applyChannelProgram},
     {"--save-chunk", "FILE", "save the bank chunk after rendering", applySaveChunk},
+    {"--save-program", "FILE.fxp", "save the current program as an FXP file after rendering",
+     applySaveProgram},
     {"--snapshot", "OUT.png", "draw the plug-in's editor into a PNG file instead of rendering",
      applySnapshot},
     {"--page", "1|2", "the editor page of --snapshot (default 1)", applyPage},

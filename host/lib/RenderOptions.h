@@ -3,6 +3,7 @@
 // end the options. A bad line gives false with a one-line error text and nothing else.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,14 @@ struct RenderOptions {
   int blockSize = 512;                   // --block, frames, 1 .. 8192
   double tailSeconds = 2.0;              // --tail, 0 .. 600
   WavFormat format = WavFormat::kPcm24;  // --format 16|24|float
+  bool seeded = false;                   // --seed given
+  uint32_t seed = 0;                     // --seed: every instance's random generator starts here
 
   std::string bankChunkPath;  // --bank-chunk: a bank chunk given to effSetChunk after resume
   std::string programPath;    // --program: an FXP program loaded after the bank chunk
   std::vector<ChannelProgram> channelPrograms;  // --channel-program, one channel each
   std::string saveChunkPath;         // --save-chunk: the bank chunk written after the render
+  std::string saveProgramPath;       // --save-program: the current program as an FXP file, then
   std::vector<ParamSetting> params;  // --param, applied in order after the chunk and program
 
   std::string snapshotPath;  // --snapshot: the editor drawn into this PNG file, no render

@@ -1,15 +1,20 @@
 #include "host/render/PluginSetup.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "host/render/ProgramFile.h"
+#include "host/render/ProgramFolder.h"
+#include "vst/RandomSeed.h"
 
 namespace {
+
+// The plug-in's file name on this system (Orbex.so, Orbex.dll), from the build.
+constexpr const char* kPluginFileName = ORBEX_PLUGIN_FILE_NAME;
 
 // Bank chunks are at most a few hundred kilobytes; anything far larger is not one.
 constexpr size_t kMaxChunkFileBytes = 16u << 20;
@@ -17,15 +22,6 @@ constexpr size_t kMaxChunkFileBytes = 16u << 20;
 bool isFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string executableFolder() {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (length <= 0) return "";
-  std::string path(buffer, static_cast<size_t>(length));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -39,16 +35,20 @@ bool resolvePluginPath(const RenderOptions& options, std::string& path, std::str
     }
     return true;
   }
-  std::string folder = executableFolder();
+  std::string folder = programFolder();
   if (!folder.empty()) {
-    for (const std::string& candidate : {folder + "/../Orbex.so", folder + "/Orbex.so"}) {
+    // Joined with the system's own separator.
+    const std::filesystem::path beside(folder);
+    for (const std::filesystem::path& place :
+         {beside / ".." / kPluginFileName, beside / kPluginFileName}) {
+      const std::string candidate = place.string();
       if (isFile(candidate)) {
         path = candidate;
         return true;
       }
     }
   }
-  error = "no Orbex.so found beside this program; give --plugin PATH";
+  error = std::string("no ") + kPluginFileName + " found beside this program; give --plugin PATH";
   return false;
 }
 
@@ -68,6 +68,13 @@ bool loadPlugin(VstPlugin& plugin, const std::string& path, const RenderOptions&
   plugin.setSampleRate(static_cast<float>(options.sampleRate));
   plugin.setBlockSize(options.blockSize);
   plugin.prepareBuffers(options.blockSize);
+  if (options.seeded) {
+    uint32_t seed = options.seed;
+    if (plugin.vendorSpecific(kRandomSeedRequest, kRandomSeedKind, &seed, 0.0f) != 1) {
+      error = "the plug-in cannot be seeded (--seed)";
+      return false;
+    }
+  }
   plugin.resume();
   return true;
 }
@@ -125,19 +132,30 @@ bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options,
   return true;
 }
 
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file ||
+      !file.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size())) ||
+      !file.flush()) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
 bool saveBankChunk(VstPlugin& plugin, const std::string& path, std::string& error) {
   std::vector<uint8_t> chunk = plugin.getChunk(false);
   if (chunk.empty()) {
     error = "the plug-in gave no bank chunk to save";
     return false;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file ||
-      !file.write(reinterpret_cast<const char*>(chunk.data()),
-                  static_cast<std::streamsize>(chunk.size())) ||
-      !file.flush()) {
-    error = "cannot write " + path;
+  return writeFileBytes(path, chunk, error);
+}
+
+bool saveStateFiles(VstPlugin& plugin, const RenderOptions& options, std::string& error) {
+  if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
     return false;
-  }
-  return true;
+  return options.saveProgramPath.empty() || saveProgramFile(plugin, options.saveProgramPath, error);
 }

@@ -27,6 +27,11 @@ bool applyStateOptions(VstPlugin& plugin, const RenderOptions& options,
 
 // --save-chunk: the bank chunk (effGetChunk, isPreset 0) into the file.
 bool saveBankChunk(VstPlugin& plugin, const std::string& path, std::string& error);
+// --save-chunk and --save-program, those that are given.
+bool saveStateFiles(VstPlugin& plugin, const RenderOptions& options, std::string& error);
+
+// The bytes as the whole file; false with an error naming the path otherwise.
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 // The whole file, at most maxBytes; false with an error naming the path otherwise.
 bool readFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,

@@ -40,6 +40,22 @@ bool ProgramFile::read(const std::string& path, std::string& error) {
   return parse(bytes, path, error);
 }
 
+bool saveProgramFile(VstPlugin& plugin, const std::string& path, std::string& error) {
+  const std::vector<uint8_t> chunk = plugin.getChunk(true);
+  if (chunk.empty()) {
+    error = "the plug-in gave no program chunk to save";
+    return false;
+  }
+  FxpHeader header;
+  header.pluginId = static_cast<uint32_t>(plugin.uniqueId());
+  header.name = plugin.programName();
+  header.chunkSize = static_cast<uint32_t>(chunk.size());
+  std::vector<uint8_t> bytes(ProgramFile::kHeaderBytes);
+  header.write(bytes.data());
+  bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  return writeFileBytes(path, bytes, error);
+}
+
 bool loadProgramFile(VstPlugin& plugin, const std::string& path, std::string& programName,
                      std::string& error) {
   ProgramFile program;

@@ -24,6 +24,10 @@ struct ProgramFile {
   bool parse(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error);
 };
 
+// The plug-in's current program (effGetChunk, isPreset 1) as an FXP file under the program's
+// name, as a host saves a program file.
+bool saveProgramFile(VstPlugin& plugin, const std::string& path, std::string& error);
+
 // Reads the file and gives its chunk to the plug-in: false (with the error) when the program
 // belongs to another plug-in, the plug-in keeps no chunks, or it refuses the chunk.
 bool loadProgramFile(VstPlugin& plugin, const std::string& path, std::string& programName,

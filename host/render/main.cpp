@@ -8,8 +8,6 @@
 // that cannot be loaded or refuses a chunk, an output that is one of the inputs); 1 the output
 // could not be written, or the render was interrupted (SIGINT, SIGTERM, SIGHUP), and no WAV
 // file is left at its path. Every failure is one line on standard error.
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include "host/render/OutputPath.h"
 #include "host/render/PluginInfo.h"
 #include "host/render/PluginSetup.h"
+#include "host/render/Terminal.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ int failWith(int status, const std::string& message) {
 // A bar on standard error, redrawn in place when the percentage moves; only on a terminal.
 class ProgressBar {
  public:
-  ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
+  ProgressBar() : enabled(standardErrorIsTerminal()) {}
   void update(int64_t done, int64_t total) {
     if (!enabled || total <= 0) return;
     int percent = static_cast<int>(done * 100 / total);
@@ -108,8 +107,7 @@ int runListPrograms(const RenderOptions& options) {
   std::string path, error;
   if (!openWithState(plugin, options, path, error)) return failWith(kExitBadInput, error);
   printProgramList(plugin, stdout);
-  if (!options.saveChunkPath.empty() && !saveBankChunk(plugin, options.saveChunkPath, error))
-    return failWith(kExitFailed, error);
+  if (!saveStateFiles(plugin, options, error)) return failWith(kExitFailed, error);
   return 0;
 }
 
@@ -132,12 +130,12 @@ int runSnapshot(const RenderOptions& options) {
   return failWith(kExitFailed, error);
 }
 
-// Without song and output: only set the state and save the chunk (--save-chunk).
+// Without song and output: only set the state and save it (--save-chunk, --save-program).
 int runStateOnly(const RenderOptions& options) {
   VstPlugin plugin;
   std::string path, error;
   if (!openWithState(plugin, options, path, error)) return failWith(kExitBadInput, error);
-  if (!saveBankChunk(plugin, options.saveChunkPath, error)) return failWith(kExitFailed, error);
+  if (!saveStateFiles(plugin, options, error)) return failWith(kExitFailed, error);
   return 0;
 }
 
@@ -234,8 +232,7 @@ int runRender(const RenderOptions& options) {
             kProgram, static_cast<long long>(renderer.eventsRefused()),
             SongRenderer::kMaxEventsPerCall);
   if (!wav.close()) return failWith(kExitFailed, wav.error());
-  if (!options.saveChunkPath.empty() &&
-      !saveBankChunk(*instances.front().plugin, options.saveChunkPath, error))
+  if (!saveStateFiles(*instances.front().plugin, options, error))
     return failWith(kExitFailed, error);
 
   for (const RenderInstance& instance : instances) {
@@ -265,15 +262,19 @@ int run(int argc, char** argv) {
   }
   if (!options.channelPrograms.empty() && (options.info || options.listPrograms))
     return failWith(kExitBadInput, "--channel-program applies to a render only");
-  if (!options.channelPrograms.empty() && !options.saveChunkPath.empty())
+  if (!options.channelPrograms.empty() &&
+      (!options.saveChunkPath.empty() || !options.saveProgramPath.empty()))
     return failWith(kExitBadInput,
-                    "--save-chunk saves one instance, so it cannot go with --channel-program");
+                    "--save-chunk and --save-program save one instance, so they cannot go with "
+                    "--channel-program");
   if (!options.snapshotPath.empty() && (options.info || options.listPrograms))
     return failWith(kExitBadInput, "--snapshot cannot go with --info or --list-programs");
   if (!options.snapshotPath.empty()) return runSnapshot(options);
   if (options.info) return runInfo(options);
   if (options.listPrograms) return runListPrograms(options);
-  if (options.positional.empty() && !options.saveChunkPath.empty()) return runStateOnly(options);
+  if (options.positional.empty() &&
+      (!options.saveChunkPath.empty() || !options.saveProgramPath.empty()))
+    return runStateOnly(options);
   if (options.positional.size() != 2)
     return failWith(kExitBadInput, "expected SONG.mid OUT.wav (see --help)");
   return runRender(options);
@@ -282,6 +283,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  useLfLineEnds();
   try {
     return run(argc, argv);
   } catch (const std::exception& failure) {

@@ -1,9 +1,10 @@
 // The library's entry points: VSTPluginMain, and main for older hosts. Only these two are
-// exported (see exports.map).
+// exported (exports.map; Orbex.def on Windows).
 #include <new>
 
 #include "plugin/OrbexPlugin.h"
 #include "vst/AudioEffect.h"
+#include "vst/CSymbolName.h"
 
 namespace {
 AEffect* createEffect(audioMasterCallback host) {
@@ -25,7 +26,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
 
 // "main" cannot be declared as an ordinary function in C++; the assembler name gives the symbol.
 extern "C" __attribute__((visibility("default"))) AEffect* orbexMainEntry(
-    audioMasterCallback host) __asm__("main");
+    audioMasterCallback host) __asm__(VST_C_SYMBOL_NAME("main"));
 extern "C" AEffect* orbexMainEntry(audioMasterCallback host) {
   return createEffect(host);
 }

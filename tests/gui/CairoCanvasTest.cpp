@@ -181,7 +181,7 @@ TEST(CairoCanvas, FontHeightsAndWidthsInLayoutPixels) {
   EXPECT_LT(small, normal) << "11 pixels is narrower than 12";
   EXPECT_NEAR(two.canvas().textWidth("Resonance", kFontNormal), normal, 2)
       << "widths stay in layout pixels at any zoom";
-  EXPECT_EQ(CairoCanvas::measureText("Resonance", kFontNormal), normal);
+  EXPECT_EQ(measureTextWidth("Resonance", kFontNormal), normal);
   EXPECT_EQ(one.canvas().textWidth("", kFontNormal), 0);
 
   // A capital stands about as high as the font's pixel height allows, and twice that at 2x.

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "HostTestSupport.h"
+#include "vst/FxpHeader.h"
 
 namespace {
 
@@ -188,6 +189,51 @@ size_t countStartingWith(const std::string& prefix) {
   for (const auto& entry : std::filesystem::directory_iterator(hosttest::scratchFolder()))
     if (entry.path().filename().string().rfind(prefix, 0) == 0) ++count;
   return count;
+}
+
+// A program loaded from a file and saved again carries the same chunk: only the name field
+// differs, since it is the plug-in's name of the program, as hosts name the files they save.
+TEST(RenderCli, ASavedProgramIsTheLoadedOneInAnFxpFile) {
+  const std::string factory = std::filesystem::path(ORBEX_PLUGIN_PATH).parent_path().string() +
+                              "/OrbexFx/DemoFx/Bass/Finger Bass.fxp";
+  const std::string saved = file("saved.fxp");
+  ProcessResult result =
+      run({"--plugin", ORBEX_PLUGIN_PATH, "--program", factory, "--save-program", saved});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string original = readText(factory);
+  const std::string copy = readText(saved);
+  ASSERT_EQ(copy.size(), original.size());
+  ASSERT_GT(original.size(), FxpHeader::kSize);
+  EXPECT_TRUE(copy.compare(0, FxpHeader::kNameOffset, original, 0, FxpHeader::kNameOffset) == 0);
+  EXPECT_TRUE(copy.compare(FxpHeader::kChunkSizeOffset, std::string::npos, original,
+                           FxpHeader::kChunkSizeOffset) == 0);
+
+  // The test instrument keeps no chunks.
+  ProcessResult chunkless =
+      run({"--plugin", hosttest::testSynthPath(), "--save-program", file("none.fxp")});
+  EXPECT_EQ(chunkless.status, 1);
+  EXPECT_NE(chunkless.err.find("no program chunk"), std::string::npos) << chunkless.err;
+}
+
+// The bass's oscillators start at random phases: unseeded, no two renders of it are the same.
+TEST(RenderCli, ASeededRenderRepeatsSampleForSample) {
+  const std::string bass = std::filesystem::path(ORBEX_PLUGIN_PATH).parent_path().string() +
+                           "/OrbexFx/DemoFx/Bass/Finger Bass.fxp";
+  auto render = [&](const std::string& seed, const std::string& name) {
+    ProcessResult result = run({"--plugin", ORBEX_PLUGIN_PATH, "--program", bass, "--seed", seed,
+                                "--format", "float", "--tail", "0.2", goodSong(), file(name)});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return readText(file(name));
+  };
+  const std::string first = render("7", "seed7-a.wav");
+  ASSERT_GT(first.size(), 44100u);
+  EXPECT_TRUE(render("7", "seed7-b.wav") == first);
+  EXPECT_FALSE(render("8", "seed8.wav") == first);
+
+  // A plug-in that does not know the request is not rendered as if seeded.
+  expectBadInput(run(
+      {"--plugin", hosttest::testSynthPath(), "--seed", "7", goodSong(), file("unseeded.wav")}));
+  expectBadInput(run({"--plugin", ORBEX_PLUGIN_PATH, "--seed", "-1", "--info"}));
 }
 
 TEST(RenderCli, AnOutputThatIsAlsoAnInputIsRefusedBeforeAnythingIsWritten) {

@@ -32,7 +32,7 @@ class PresetFileListTest : public ::testing::Test {
 TEST_F(PresetFileListTest, ProgramFilesSortWithoutCaseAndLoseTheirExtension) {
   PresetFileList list;
   list.init(320, "empty", {"fxp"});
-  list.readDirectory((root / "Bass").c_str(), false);
+  list.readDirectory((root / "Bass").string().c_str(), false);
   ASSERT_EQ(list.count(), 3);
   EXPECT_STREQ(list.name(0), "a");
   EXPECT_STREQ(list.name(1), "B");
@@ -48,7 +48,7 @@ TEST_F(PresetFileListTest, ProgramFilesSortWithoutCaseAndLoseTheirExtension) {
 TEST_F(PresetFileListTest, FolderListSkipsThePatternFolder) {
   PresetFileList list;
   list.init(320, "empty", {});
-  list.readDirectory(root.c_str(), true);
+  list.readDirectory(root.string().c_str(), true);
   ASSERT_EQ(list.count(), 2);
   EXPECT_STREQ(list.name(0), "a");
   EXPECT_STREQ(list.name(1), "Bass");
@@ -63,20 +63,20 @@ TEST_F(PresetFileListTest, FindAnswersIndicesAndFailures) {
   programs.init(320, "empty", {"fxp"});
   EXPECT_EQ(programs.find(nullptr, false), PresetFileList::kNotFoundNoPath);
   EXPECT_EQ(programs.find("", false), PresetFileList::kEmptyPath);
-  EXPECT_EQ(programs.find((root / "Bass" / "b.fxp").c_str(), false), 1);
-  EXPECT_EQ(programs.find((root / "Bass" / "missing.fxp").c_str(), false),
+  EXPECT_EQ(programs.find((root / "Bass" / "b.fxp").string().c_str(), false), 1);
+  EXPECT_EQ(programs.find((root / "Bass" / "missing.fxp").string().c_str(), false),
             PresetFileList::kNotFound);
 
   PresetFileList banks;
   banks.init(320, "empty", {});
-  EXPECT_EQ(banks.find((root / "bass" / "a.fxp").c_str(), true), 1);
-  EXPECT_STREQ(banks.fullPath(1), (root / "Bass").c_str());
+  EXPECT_EQ(banks.find((root / "bass" / "a.fxp").string().c_str(), true), 1);
+  EXPECT_STREQ(banks.fullPath(1), (root / "Bass").string().c_str());
 }
 
 TEST_F(PresetFileListTest, MissingDirectoryReadsNothing) {
   PresetFileList list;
   list.init(320, "empty", {"fxp"});
-  list.readDirectory((root / "nowhere").c_str(), false);
+  list.readDirectory((root / "nowhere").string().c_str(), false);
   EXPECT_EQ(list.count(), 0);
   EXPECT_STREQ(list.name(0), "empty");
   EXPECT_STREQ(list.fullPath(0), "fault");

@@ -5,6 +5,9 @@
 //
 //   testsupport::ScratchConfig config;
 //   ... plug-ins made now read and write config.path() + "/registry"
+//
+// On Windows the store is the registry: there the object also makes a scratch key of its own
+// (ORBEX_REGISTRY_KEY points at it) and removes it at the end.
 
 #include <string>
 
@@ -25,6 +28,11 @@ class ScratchConfig {
   std::string path_;
   std::string previous_;
   bool hadPrevious_ = false;
+#ifdef _WIN32
+  std::string key_;  // the scratch registry key, under HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER
+  std::string previousKey_;
+  bool hadPreviousKey_ = false;
+#endif
 };
 
 }  // namespace testsupport

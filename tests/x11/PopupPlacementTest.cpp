@@ -2,7 +2,7 @@
 // when it fits neither way, and never off the screen.
 #include <gtest/gtest.h>
 
-#include "gui/x11/PopupPlacement.h"
+#include "gui/PopupPlacement.h"
 
 namespace {
 

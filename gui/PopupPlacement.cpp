@@ -1,4 +1,4 @@
-#include "gui/x11/PopupPlacement.h"
+#include "gui/PopupPlacement.h"
 
 #include <algorithm>
 

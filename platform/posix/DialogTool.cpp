@@ -1,8 +1,8 @@
-#include "platform/DialogTool.h"
+#include "platform/posix/DialogTool.h"
 
 #include <cstdlib>
 
-#include "platform/Subprocess.h"
+#include "platform/posix/Subprocess.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Subprocess.h"
+#include "platform/posix/Subprocess.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,6 +1,6 @@
 #pragma once
-// Where an option menu's pop-up list goes on the screen, in device pixels of the root window:
-// below its menu when it fits there, else above, else in as many columns as it needs to fit
+// Where an option menu's pop-up list goes on the screen, in device pixels from the screen's top
+// left: below its menu when it fits there, else above, else in as many columns as it needs to fit
 // the screen's height; always moved sideways (and, in columns, up) to stay on the screen.
 
 #include <cstdint>

@@ -1,0 +1,33 @@
+#include "gui/win32/Win32WindowClass.h"
+
+#include <mutex>
+
+#include "gui/win32/Win32Module.h"
+
+namespace {
+
+std::mutex registrations;
+
+}  // namespace
+
+Win32WindowClassUse::Win32WindowClassUse(Win32WindowClassSpec& spec) : spec_(spec) {
+  std::lock_guard<std::mutex> lock(registrations);
+  if (spec_.users == 0) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = spec_.procedure;
+    windowClass.hInstance = thisModule();
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = spec_.name;
+    // No background brush: the back buffer covers every pixel.
+    if (!RegisterClassExW(&windowClass)) return;
+  }
+  ++spec_.users;
+  registered_ = true;
+}
+
+Win32WindowClassUse::~Win32WindowClassUse() {
+  if (!registered_) return;
+  std::lock_guard<std::mutex> lock(registrations);
+  if (--spec_.users == 0) UnregisterClassW(spec_.name, thisModule());
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The editor check of a Windows build: editor-under-wine.exe opens the built Orbex.dll's editor in
+# a window of its own under Wine on a private headless X server (Xvfb), a click on a switch comes
+# through the X server (xdotool; without it the program clicks with SendInput), and the program
+# checks the automation, the edit bracket, the parameter and the drawn skin. A watchdog
+# (wine-run.sh) ends a run that hangs. The window's picture before the click is kept as
+# BUILD/editor-under-wine.bmp.
+#   scripts/windows/editor-under-wine.sh BUILD
+# BUILD: a Windows build folder with Orbex.dll and editor-under-wine.exe. Exit status: 0 passed,
+# 1 failed, 124 watchdog, 2 usage or Wine or Xvfb missing. EDITOR_CHECK_TIMEOUT: seconds (120).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine-env.sh"
+build=${1:?usage: editor-under-wine.sh BUILD}
+build=$(cd "$build" && pwd)
+limit=${EDITOR_CHECK_TIMEOUT:-120}
+for tool in wine Xvfb; do
+  command -v $tool >/dev/null || { echo "editor-under-wine.sh: $tool is not installed" >&2; exit 2; }
+done
+for file in Orbex.dll editor-under-wine.exe; do
+  [ -f "$build/$file" ] || { echo "editor-under-wine.sh: no $build/$file" >&2; exit 2; }
+done
+
+prefix="$build/wine-prefix"
+wine_environment "$prefix"
+wine_prefix_ready "$prefix" || { echo "editor-under-wine.sh: wineboot failed in $prefix" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# A display of its own, on a number the server picks free.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "editor-under-wine.sh: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+clickMode=()
+command -v xdotool >/dev/null && clickMode=(--external-click)
+[ ${#clickMode[@]} -eq 0 ] && echo "xdotool is not installed: the program clicks with SendInput"
+# From inside the build folder, so Wine gets plain Windows names.
+cd "$build"
+"$here/wine-run.sh" --timeout "$limit" --prefix "$prefix" editor-under-wine.exe Orbex.dll \
+  "${clickMode[@]}" --picture editor-under-wine.bmp >"$work/output" 2>&1 &
+run=$!
+if [ ${#clickMode[@]} -ne 0 ]; then
+  # The program says where the switch is on the screen, then idles until the click arrives.
+  for _ in $(seq $((limit * 10))); do
+    grep -q '^click-at ' "$work/output" 2>/dev/null && break
+    kill -0 $run 2>/dev/null || break
+    sleep 0.1
+  done
+  read -r _ x y < <(grep -m1 '^click-at ' "$work/output" | tr -d '\r')
+  if [ -n "${x:-}" ]; then
+    xdotool mousemove "$x" "$y" sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+  fi
+fi
+wait $run
+status=$?
+tr -d '\r' <"$work/output" | grep -v '^click-at '
+exit $status

@@ -1,0 +1,203 @@
+// The editor of the built Windows plug-in in a real window: a host window holds the editor's
+// child window, the skin is drawn, and a real click on a switch (SendInput from here, or
+// xdotool from outside with --external-click) reaches the host as automation inside an edit
+// bracket and changes the parameter. Run under Wine and Xvfb by
+// scripts/windows/editor-under-wine.sh; exit status 0 when every check passed.
+//   editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE.bmp]
+// --picture keeps what the window showed before the click, for a person to look at.
+#include <windows.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EditorCheckHost.h"
+
+namespace {
+
+// The main page's skin picture, and the "Osc 1 Freerun" switch on it (layout pixels).
+constexpr int kSkinWidth = 724;
+constexpr int kSwitchLeft = 57, kSwitchTop = 50, kSwitchSize = 12;
+constexpr const char* kSwitchParameter = "Osc 1 Freerun";
+// A drawn skin has many colours; an undrawn window has one or two.
+constexpr size_t kFewestSkinColours = 32;
+constexpr DWORD kDrawMilliseconds = 1000;
+constexpr DWORD kClickMilliseconds = 15000;
+
+int failures = 0;
+
+void check(bool passed, const std::string& what) {
+  std::printf("%s: %s\n", passed ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!passed) ++failures;
+}
+
+// The window's pixels as 0x00RRGGBB words, read back through GDI from the window's own DC.
+std::vector<uint32_t> windowPixels(HWND window, int width, int height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+  HDC source = GetDC(window);
+  HDC copy = CreateCompatibleDC(source);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (section && bits) {
+    HGDIOBJ previous = SelectObject(copy, section);
+    BitBlt(copy, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* words = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = words[i] & 0xffffffu;
+    SelectObject(copy, previous);
+    DeleteObject(section);
+  }
+  DeleteDC(copy);
+  ReleaseDC(window, source);
+  return pixels;
+}
+
+std::vector<uint32_t> part(const std::vector<uint32_t>& pixels, int width, const RECT& area) {
+  std::vector<uint32_t> inside;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) inside.push_back(pixels[y * width + x]);
+  return inside;
+}
+
+// A bottom-up 24-bit BMP of the pixels.
+void writeBitmap(const std::string& path, const std::vector<uint32_t>& pixels, int width,
+                 int height) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4d42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(rowBytes) * height;
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return;
+  std::fwrite(&file, sizeof file, 1, out);
+  std::fwrite(&info, sizeof info, 1, out);
+  std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
+      row[x * 3] = pixel & 0xff;
+      row[x * 3 + 1] = (pixel >> 8) & 0xff;
+      row[x * 3 + 2] = (pixel >> 16) & 0xff;
+    }
+    std::fwrite(row.data(), row.size(), 1, out);
+  }
+  std::fclose(out);
+}
+
+void clickWithSendInput(POINT where) {
+  SetCursorPos(where.x, where.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input[0], sizeof(INPUT));
+  Sleep(50);
+  SendInput(1, &input[1], sizeof(INPUT));
+}
+
+std::wstring wide(const char* text) {
+  std::wstring result;
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (length <= 1) return result;
+  result.resize(static_cast<size_t>(length - 1));
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), length);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr,
+                 "usage: editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE]\n");
+    return 2;
+  }
+  bool externalClick = false;
+  std::string picturePath;
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--external-click") externalClick = true;
+    if (option == "--picture" && i + 1 < argc) picturePath = argv[++i];
+  }
+  EditorCheckHost host;
+  std::string error;
+  if (!host.load(wide(argv[1]), error) || !host.openEditor(error)) {
+    check(false, error);
+    return 1;
+  }
+  const VstInt32 freerun = host.findParameter(kSwitchParameter);
+  check(freerun >= 0, std::string("the parameter \"") + kSwitchParameter + "\" exists");
+  if (freerun < 0) return 1;
+  host.setParameter(freerun, 0.0f);
+  host.run(kDrawMilliseconds);
+
+  HWND editor = host.editorWindow();
+  RECT client{};
+  GetClientRect(editor, &client);
+  const int width = client.right, height = client.bottom;
+  check(width == host.editorWidth() && height == host.editorHeight(),
+        "the editor's window has the size of its rectangle (" + std::to_string(width) + " x " +
+            std::to_string(height) + ")");
+  const double scale = static_cast<double>(width) / kSkinWidth;
+  const RECT switchArea{static_cast<LONG>(kSwitchLeft * scale),
+                        static_cast<LONG>(kSwitchTop * scale),
+                        static_cast<LONG>((kSwitchLeft + kSwitchSize) * scale),
+                        static_cast<LONG>((kSwitchTop + kSwitchSize) * scale)};
+
+  const std::vector<uint32_t> before = windowPixels(editor, width, height);
+  if (!picturePath.empty()) writeBitmap(picturePath, before, width, height);
+  const std::set<uint32_t> colours(before.begin(), before.end());
+  check(colours.size() >= kFewestSkinColours,
+        "the skin is drawn (" + std::to_string(colours.size()) + " colours in the window)");
+
+  POINT target{(switchArea.left + switchArea.right) / 2, (switchArea.top + switchArea.bottom) / 2};
+  ClientToScreen(editor, &target);
+  host.clearRecords();
+  if (externalClick) {
+    // The script clicks there through the X server and the host idles meanwhile.
+    std::printf("click-at %ld %ld\n", target.x, target.y);
+    std::fflush(stdout);
+  } else {
+    clickWithSendInput(target);
+  }
+  const bool automated = host.runUntil(kClickMilliseconds, [&] {
+    for (const AutomateCall& call : host.automated())
+      if (call.index == freerun) return true;
+    return false;
+  });
+  host.run(300);  // the release, and the redraw of the switch
+  check(automated,
+        "the click reached the host as automation of \"" + std::string(kSwitchParameter) + "\"");
+  float value = -1.0f;
+  for (const AutomateCall& call : host.automated())
+    if (call.index == freerun) value = call.value;
+  check(value == 1.0f, "the automated value is 1 (" + std::to_string(value) + ")");
+  check(host.parameter(freerun) == 1.0f, "getParameter reads the new value");
+  check(host.beginEdits() >= 1 && host.endEdits() == host.beginEdits(),
+        "the change came inside an edit bracket (" + std::to_string(host.beginEdits()) +
+            " begin, " + std::to_string(host.endEdits()) + " end)");
+  const std::vector<uint32_t> after = windowPixels(editor, width, height);
+  check(part(after, width, switchArea) != part(before, width, switchArea),
+        "the switch is drawn in its new state");
+
+  host.closeEditor();
+  check(!IsWindow(editor), "closing the editor destroys its window");
+  std::printf("%s\n", failures == 0 ? "editor under Wine: every check passed"
+                                    : "editor under Wine: some checks FAILED");
+  return failures == 0 ? 0 : 1;
+}
