@@ -223,7 +223,10 @@ TEST(RenderCli, ASeededRenderRepeatsSampleForSample) {
     ProcessResult result = run({"--plugin", ORBEX_PLUGIN_PATH, "--program", bass, "--seed", seed,
                                 "--format", "float", "--tail", "0.2", goodSong(), file(name)});
     EXPECT_EQ(result.status, 0) << result.err;
-    return readText(file(name));
+    // From the sample data on: a float file's PEAK chunk holds the second it was written.
+    const std::string wav = readText(file(name));
+    const size_t data = wav.find("data");
+    return data == std::string::npos ? wav : wav.substr(data);
   };
   const std::string first = render("7", "seed7-a.wav");
   ASSERT_GT(first.size(), 44100u);
