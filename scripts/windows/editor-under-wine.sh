@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The editor check of a Windows build: editor-under-wine.exe opens the built Orbex.dll's editor in
-# a window of its own under Wine on a private headless X server (Xvfb), a click on a switch comes
-# through the X server (xdotool; without it the program clicks with SendInput), and the program
-# checks the automation, the edit bracket, the parameter and the drawn skin. A watchdog
+# a window of its own under Wine on a private headless X server (Xvfb), clicks on a switch and
+# on a list menu and its pop-up list come through the X server (xdotool; without it the program
+# clicks with SendInput), and the program checks the automation, the edit bracket, the
+# parameters, the pop-up window and the drawn skin. A watchdog
 # (wine-run.sh) ends a run that hangs. The window's picture before the click is kept as
 # BUILD/editor-under-wine.bmp.
 #   scripts/windows/editor-under-wine.sh BUILD
@@ -51,16 +52,18 @@ cd "$build"
   "${clickMode[@]}" --picture editor-under-wine.bmp >"$work/output" 2>&1 &
 run=$!
 if [ ${#clickMode[@]} -ne 0 ]; then
-  # The program says where the switch is on the screen, then idles until the click arrives.
-  for _ in $(seq $((limit * 10))); do
-    grep -q '^click-at ' "$work/output" 2>/dev/null && break
-    kill -0 $run 2>/dev/null || break
+  # The program says where to click on the screen ("click-at X Y"), one line per click, and
+  # idles until the click has arrived; the run ends when the program does.
+  done=0
+  while kill -0 $run 2>/dev/null; do
+    mapfile -t clicks < <(grep '^click-at ' "$work/output" 2>/dev/null | tr -d '\r')
+    while [ $done -lt ${#clicks[@]} ]; do
+      read -r _ x y <<<"${clicks[$done]}"
+      xdotool mousemove "$x" "$y" sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+      done=$((done + 1))
+    done
     sleep 0.1
   done
-  read -r _ x y < <(grep -m1 '^click-at ' "$work/output" | tr -d '\r')
-  if [ -n "${x:-}" ]; then
-    xdotool mousemove "$x" "$y" sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
-  fi
 fi
 wait $run
 status=$?

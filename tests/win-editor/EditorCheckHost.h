@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class EditorCheckHost {
     return true;
   }
 
+  // Called every few tens of milliseconds from a timer, so it runs inside the editor's modal
+  // loops too (a pop-up list's); empty for none.
+  void setTick(std::function<void()> tick) { tick_ = std::move(tick); }
+
   VstInt32 findParameter(const char* name);
   float parameter(VstInt32 index) { return effect_->getParameter(effect_, index); }
   void setParameter(VstInt32 index, float value) { effect_->setParameter(effect_, index, value); }
@@ -65,10 +70,13 @@ class EditorCheckHost {
   VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f);
   void fitWindow(int width, int height);
+  static void CALLBACK timer(HWND window, UINT message, UINT_PTR id, DWORD time);
 
   HMODULE library_ = nullptr;
   AEffect* effect_ = nullptr;
   HWND window_ = nullptr;
+  UINT_PTR timer_ = 0;
+  std::function<void()> tick_;
   bool editorOpen_ = false;
   int editorWidth_ = 0;
   int editorHeight_ = 0;

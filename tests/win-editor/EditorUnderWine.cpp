@@ -1,7 +1,8 @@
 // The editor of the built Windows plug-in in a real window: a host window holds the editor's
-// child window, the skin is drawn, and a real click on a switch (SendInput from here, or
-// xdotool from outside with --external-click) reaches the host as automation inside an edit
-// bracket and changes the parameter. Run under Wine and Xvfb by
+// child window, the skin is drawn, a real click on a switch (SendInput from here, or xdotool
+// from outside with --external-click) reaches the host as automation inside an edit bracket and
+// changes the parameter, and a list menu opens its pop-up list as a window of its own, which a
+// click on an entry chooses from and a click outside closes. Run under Wine and Xvfb by
 // scripts/windows/editor-under-wine.sh; exit status 0 when every check passed.
 //   editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE.bmp]
 // --picture keeps what the window showed before the click, for a person to look at.
@@ -20,6 +21,11 @@ namespace {
 constexpr int kSkinWidth = 724;
 constexpr int kSwitchLeft = 57, kSwitchTop = 50, kSwitchSize = 12;
 constexpr const char* kSwitchParameter = "Osc 1 Freerun";
+// The "Osc 1 Wave 1" list menu, and a place on the page away from every control.
+constexpr int kMenuLeft = 72, kMenuTop = 19, kMenuWidth = 54, kMenuHeight = 13;
+constexpr const char* kMenuParameter = "Osc 1 Wave 1";
+constexpr int kBackgroundX = 10, kBackgroundY = 130;
+constexpr const wchar_t* kPopupClass = L"OrbexEditorPopupList";
 // A drawn skin has many colours; an undrawn window has one or two.
 constexpr size_t kFewestSkinColours = 32;
 constexpr DWORD kDrawMilliseconds = 1000;
@@ -110,6 +116,57 @@ void clickWithSendInput(POINT where) {
   SendInput(1, &input[1], sizeof(INPUT));
 }
 
+bool externalClick = false;
+
+// The script clicks there through the X server while the host idles; or SendInput does.
+void clickAt(POINT where) {
+  if (externalClick) {
+    std::printf("click-at %ld %ld\n", where.x, where.y);
+    std::fflush(stdout);
+  } else {
+    clickWithSendInput(where);
+  }
+}
+
+POINT onScreen(HWND window, int x, int y, double scale) {
+  POINT point{static_cast<LONG>(x * scale), static_cast<LONG>(y * scale)};
+  ClientToScreen(window, &point);
+  return point;
+}
+
+bool automatedIndex(const EditorCheckHost& host, VstInt32 index) {
+  for (const AutomateCall& call : host.automated())
+    if (call.index == index) return true;
+  return false;
+}
+
+HWND openPopup() {
+  HWND popup = FindWindowW(kPopupClass, nullptr);
+  return popup && IsWindowVisible(popup) ? popup : nullptr;
+}
+
+// Opens the menu's list with a click and, once the list shows, clicks `inList` (a point of the
+// list window from its rectangle). The list's own loop runs meanwhile, so the second click comes
+// from the host's timer. True when the list was seen.
+template <typename InList>
+bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList) {
+  bool seen = false;
+  host.setTick([&] {
+    if (seen) return;
+    if (HWND popup = openPopup()) {
+      seen = true;
+      RECT area{};
+      GetWindowRect(popup, &area);
+      clickAt(inList(area));
+    }
+  });
+  clickAt(menu);
+  host.runUntil(kClickMilliseconds, [&] { return seen && !openPopup(); });
+  host.setTick(nullptr);
+  host.run(300);
+  return seen;
+}
+
 std::wstring wide(const char* text) {
   std::wstring result;
   const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -127,7 +184,6 @@ int main(int argc, char** argv) {
                  "usage: editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE]\n");
     return 2;
   }
-  bool externalClick = false;
   std::string picturePath;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
@@ -165,21 +221,10 @@ int main(int argc, char** argv) {
   check(colours.size() >= kFewestSkinColours,
         "the skin is drawn (" + std::to_string(colours.size()) + " colours in the window)");
 
-  POINT target{(switchArea.left + switchArea.right) / 2, (switchArea.top + switchArea.bottom) / 2};
-  ClientToScreen(editor, &target);
   host.clearRecords();
-  if (externalClick) {
-    // The script clicks there through the X server and the host idles meanwhile.
-    std::printf("click-at %ld %ld\n", target.x, target.y);
-    std::fflush(stdout);
-  } else {
-    clickWithSendInput(target);
-  }
-  const bool automated = host.runUntil(kClickMilliseconds, [&] {
-    for (const AutomateCall& call : host.automated())
-      if (call.index == freerun) return true;
-    return false;
-  });
+  clickAt(onScreen(editor, kSwitchLeft + kSwitchSize / 2, kSwitchTop + kSwitchSize / 2, scale));
+  const bool automated =
+      host.runUntil(kClickMilliseconds, [&] { return automatedIndex(host, freerun); });
   host.run(300);  // the release, and the redraw of the switch
   check(automated,
         "the click reached the host as automation of \"" + std::string(kSwitchParameter) + "\"");
@@ -194,6 +239,35 @@ int main(int argc, char** argv) {
   const std::vector<uint32_t> after = windowPixels(editor, width, height);
   check(part(after, width, switchArea) != part(before, width, switchArea),
         "the switch is drawn in its new state");
+
+  // The list menu: a click on its first entry chooses it.
+  const VstInt32 wave = host.findParameter(kMenuParameter);
+  check(wave >= 0, std::string("the parameter \"") + kMenuParameter + "\" exists");
+  if (wave < 0) return 1;
+  host.setParameter(wave, 0.5f);
+  host.run(300);
+  const float waveBefore = host.parameter(wave);
+  const POINT menu =
+      onScreen(editor, kMenuLeft + kMenuWidth / 2, kMenuTop + kMenuHeight / 2, scale);
+  host.clearRecords();
+  const bool listSeen = clickInPopupList(host, menu, [&](const RECT& list) {
+    return POINT{list.left + static_cast<LONG>(20 * scale),
+                 list.top + static_cast<LONG>(5 * scale)};
+  });
+  check(listSeen, "the menu's pop-up list opens as a window of its own");
+  check(!openPopup(), "a click on an entry closes the list");
+  check(automatedIndex(host, wave) && host.parameter(wave) < waveBefore,
+        "the first entry is chosen (" + std::to_string(waveBefore) + " -> " +
+            std::to_string(host.parameter(wave)) + ")");
+
+  // A click outside the list closes it and changes nothing.
+  const float waveChosen = host.parameter(wave);
+  host.clearRecords();
+  const POINT outside = onScreen(editor, kBackgroundX, kBackgroundY, scale);
+  check(clickInPopupList(host, menu, [&](const RECT&) { return outside; }) && !openPopup(),
+        "a click outside the list closes it");
+  check(!automatedIndex(host, wave) && host.parameter(wave) == waveChosen,
+        "closing the list without a choice changes nothing");
 
   host.closeEditor();
   check(!IsWindow(editor), "closing the editor destroys its window");
