@@ -52,14 +52,14 @@ cd "$build"
   "${clickMode[@]}" --picture editor-under-wine.bmp >"$work/output" 2>&1 &
 run=$!
 if [ ${#clickMode[@]} -ne 0 ]; then
-  # The program says where to click on the screen ("click-at X Y"), one line per click, and
+  # The program says where to click on the screen ("click-at X Y BUTTON"), one line per click, and
   # idles until the click has arrived; the run ends when the program does.
   done=0
   while kill -0 $run 2>/dev/null; do
     mapfile -t clicks < <(grep '^click-at ' "$work/output" 2>/dev/null | tr -d '\r')
     while [ $done -lt ${#clicks[@]} ]; do
-      read -r _ x y <<<"${clicks[$done]}"
-      xdotool mousemove "$x" "$y" sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+      read -r _ x y button <<<"${clicks[$done]}"
+      xdotool mousemove "$x" "$y" sleep 0.2 mousedown "$button" sleep 0.1 mouseup "$button"
       done=$((done + 1))
     done
     sleep 0.1

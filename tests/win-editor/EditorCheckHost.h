@@ -52,6 +52,7 @@ class EditorCheckHost {
   float parameter(VstInt32 index) { return effect_->getParameter(effect_, index); }
   void setParameter(VstInt32 index, float value) { effect_->setParameter(effect_, index, value); }
 
+  HMODULE library() const { return library_; }
   HWND window() const { return window_; }
   // The editor's window: the child the plug-in made in ours (null before effEditOpen).
   HWND editorWindow() const { return GetWindow(window_, GW_CHILD); }

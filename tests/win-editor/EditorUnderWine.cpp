@@ -8,6 +8,7 @@
 // --picture keeps what the window showed before the click, for a person to look at.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -26,9 +27,13 @@ constexpr int kMenuLeft = 72, kMenuTop = 19, kMenuWidth = 54, kMenuHeight = 13;
 constexpr const char* kMenuParameter = "Osc 1 Wave 1";
 constexpr int kBackgroundX = 10, kBackgroundY = 130;
 constexpr const wchar_t* kPopupClass = L"OrbexEditorPopupList";
+constexpr const wchar_t* kEditorClass = L"OrbexEditorFrame";
 // A drawn skin has many colours; an undrawn window has one or two.
 constexpr size_t kFewestSkinColours = 32;
 constexpr DWORD kDrawMilliseconds = 1000;
+// The 2x skin is drawn on its own, so it differs from the 1x one a little, and a few controls
+// changed in between; a stale or blank area differs by far more.
+constexpr double kLargestZoomDifference = 10.0;
 constexpr DWORD kClickMilliseconds = 15000;
 
 int failures = 0;
@@ -105,12 +110,35 @@ void writeBitmap(const std::string& path, const std::vector<uint32_t>& pixels, i
   std::fclose(out);
 }
 
-void clickWithSendInput(POINT where) {
+enum class Button { Left = 1, Right = 3 };  // X's button numbers
+
+// How far a picture at twice the size is from one at the size, per channel on average (0..255):
+// each 2 x 2 block against its pixel, over the top left `columns` x `rows` of the smaller one.
+double meanDifference(const std::vector<uint32_t>& twice, const std::vector<uint32_t>& once,
+                      int width, int columns, int rows) {
+  double sum = 0.0;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        int block = 0;
+        for (int k = 0; k < 4; ++k)
+          block +=
+              (twice[static_cast<size_t>(2 * y + k / 2) * 2 * width + 2 * x + k % 2] >> shift) &
+              0xff;
+        sum += std::abs(block / 4.0 - ((once[static_cast<size_t>(y) * width + x] >> shift) & 0xff));
+      }
+    }
+  }
+  return sum / (3.0 * rows * columns);
+}
+
+void clickWithSendInput(POINT where, Button button) {
   SetCursorPos(where.x, where.y);
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  const bool left = button == Button::Left;
+  input[0].mi.dwFlags = left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
+  input[1].mi.dwFlags = left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
   SendInput(1, &input[0], sizeof(INPUT));
   Sleep(50);
   SendInput(1, &input[1], sizeof(INPUT));
@@ -119,12 +147,12 @@ void clickWithSendInput(POINT where) {
 bool externalClick = false;
 
 // The script clicks there through the X server while the host idles; or SendInput does.
-void clickAt(POINT where) {
+void clickAt(POINT where, Button button = Button::Left) {
   if (externalClick) {
-    std::printf("click-at %ld %ld\n", where.x, where.y);
+    std::printf("click-at %ld %ld %d\n", where.x, where.y, static_cast<int>(button));
     std::fflush(stdout);
   } else {
-    clickWithSendInput(where);
+    clickWithSendInput(where, button);
   }
 }
 
@@ -149,7 +177,8 @@ HWND openPopup() {
 // list window from its rectangle). The list's own loop runs meanwhile, so the second click comes
 // from the host's timer. True when the list was seen.
 template <typename InList>
-bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList) {
+bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList,
+                      Button opening = Button::Left) {
   bool seen = false;
   host.setTick([&] {
     if (seen) return;
@@ -160,7 +189,7 @@ bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList) {
       clickAt(inList(area));
     }
   });
-  clickAt(menu);
+  clickAt(menu, opening);
   host.runUntil(kClickMilliseconds, [&] { return seen && !openPopup(); });
   host.setTick(nullptr);
   host.run(300);
@@ -269,8 +298,57 @@ int main(int argc, char** argv) {
   check(!automatedIndex(host, wave) && host.parameter(wave) == waveChosen,
         "closing the list without a choice changes nothing");
 
+  // The zoom menu (a right click on the page) at "200 %", its last entry: the editor asks the
+  // host for twice its size and draws the 2x skin; the switch works at its doubled place. Then
+  // back to "100 %", its first entry, which the next opening remembers.
+  auto chooseZoom = [&](bool largest) {
+    return clickInPopupList(
+        host, onScreen(editor, kBackgroundX, kBackgroundY, scale),
+        [&](const RECT& list) {
+          return POINT{(list.left + list.right) / 2, largest ? list.bottom - 4 : list.top + 4};
+        },
+        Button::Right);
+  };
+  const bool zoomMenuSeen = chooseZoom(true);
+  GetClientRect(editor, &client);
+  check(zoomMenuSeen && client.right == 2 * width && client.bottom == 2 * height,
+        "at 200 % the editor's window is twice as large (" + std::to_string(client.right) + " x " +
+            std::to_string(client.bottom) + ")");
+  const std::vector<uint32_t> zoomed = windowPixels(editor, client.right, client.bottom);
+  // The top left quarter: the part of the doubled window that held the picture before.
+  const double difference = zoomMenuSeen && client.right == 2 * width
+                                ? meanDifference(zoomed, before, width, width / 2, height / 2)
+                                : 255.0;
+  check(difference < kLargestZoomDifference, "the skin is drawn at 200 %, all of it (" +
+                                                 std::to_string(difference) +
+                                                 " from the 100 % picture per channel)");
+  host.clearRecords();
+  clickAt(onScreen(editor, kSwitchLeft + kSwitchSize / 2, kSwitchTop + kSwitchSize / 2, 2 * scale));
+  host.runUntil(kClickMilliseconds, [&] { return automatedIndex(host, freerun); });
+  host.run(300);
+  check(host.parameter(freerun) == 0.0f, "at 200 % a click on the switch toggles it back");
+  chooseZoom(false);
+  GetClientRect(editor, &client);
+  check(client.right == width && client.bottom == height, "back at 100 %");
+
   host.closeEditor();
   check(!IsWindow(editor), "closing the editor destroys its window");
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  check(!GetClassInfoExW(host.library(), kEditorClass, &windowClass) &&
+            !GetClassInfoExW(host.library(), kPopupClass, &windowClass),
+        "closing the editor unregisters its window classes");
+
+  // GDI+ was shut down with the last window; a second opening starts it again and draws.
+  if (!host.openEditor(error)) {
+    check(false, "opening the editor again: " + error);
+    return 1;
+  }
+  host.run(kDrawMilliseconds);
+  const std::vector<uint32_t> again = windowPixels(host.editorWindow(), width, height);
+  check(std::set<uint32_t>(again.begin(), again.end()).size() >= kFewestSkinColours,
+        "the editor opened again draws its skin");
+  host.closeEditor();
   std::printf("%s\n", failures == 0 ? "editor under Wine: every check passed"
                                     : "editor under Wine: some checks FAILED");
   return failures == 0 ? 0 : 1;
