@@ -10,17 +10,19 @@
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/windows/wine-run.sh --timeout 600
     --keep-server --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
 
-# The factory programs are compiled by a tool of the Linux build; the golden and integration
-# suites find them beside the plug-in, so the Windows build copies that folder there.
-set(ORBEX_FACTORY_PROGRAMS "" CACHE PATH "OrbexFx folder of a Linux build (the factory programs)")
-if(ORBEX_FACTORY_PROGRAMS)
-  add_custom_target(orbex-factory-presets ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ORBEX_FACTORY_PROGRAMS} ${CMAKE_BINARY_DIR}/OrbexFx
-    COMMENT "Copying the factory programs of the Linux build beside Orbex.dll")
-endif()
+# The factory programs beside the plug-in, which the golden and integration suites list, come
+# from the Linux build through the top level's ORBEX_FACTORY_PROGRAMS (its OrbexFx folder).
 
-# Cases that test the Linux services or run through them (POSIX processes and signals, file
-# locks, the desktop's dialog programs, dlopen, the settings file) have Windows counterparts in
-# platform/win32/, tested by the cases that stay.
+# Files of cases that test a Linux service or reach it directly: the settings file and its
+# locks, the desktop's dialog programs (zenity, kdialog), /proc and TMPDIR, fork, symbolic links
+# and FIFOs. Their Windows counterparts (the registry, the common dialogs, MessageBoxA) are
+# platform/win32/; every other case runs on both systems.
 set(ORBEX_LINUX_ONLY_TESTS
+  platform/FileChooserTest.cpp     # zenity and kdialog through a fake dialog program
+  platform/MessageDialogTest.cpp   # the same, for message boxes
+  platform/SettingsStoreTest.cpp   # the settings file: flock, atomic replacement, damage
+  platform/SystemPathsTest.cpp     # /proc/self/exe, TMPDIR
+  settings/FileAccessTest.cpp      # symbolic links, FIFOs, POSIX permissions
+  settings/RegistryStoreTest.cpp   # a forked child process, the settings file's bytes
+  host/WavDifferenceTest.cpp       # the comparer of the Linux build (libsndfile)
 )

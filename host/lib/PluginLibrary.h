@@ -1,7 +1,7 @@
-// A plug-in shared library opened with dlopen, and its VST 2 entry function: VSTPluginMain,
-// else main. Closing unloads the library, so every effect it made must be closed first
-// (VstPlugin keeps that order). Loading runs the library's static constructors on the calling
-// thread.
+// A plug-in shared library opened with dlopen (LoadLibrary on Windows: host/lib/win32/), and its
+// VST 2 entry function: VSTPluginMain, else main. Closing unloads the library, so every effect it
+// made must be closed first (VstPlugin keeps that order). Loading runs the library's static
+// constructors on the calling thread.
 #pragma once
 
 #include <string>

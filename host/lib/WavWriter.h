@@ -1,6 +1,7 @@
-// Writes interleaved 32-bit float frames to a WAV file through libsndfile, as 16-bit or 24-bit
-// integer PCM (values beyond ±1.0 clip, the rest rounds to the nearest step, so silence is 0) or
-// as 32-bit float (kept as they are).
+// Writes interleaved 32-bit float frames to a WAV file through libsndfile (on Windows, which has
+// no libsndfile, through WavEncoding: host/lib/win32/), as 16-bit or 24-bit integer PCM (values
+// beyond ±1.0 clip, the rest rounds to the nearest step, so silence is 0) or as 32-bit float
+// (kept as they are).
 //
 // The samples go to a temporary file beside the target ("<name>.<pid>-<n>.part"), which close()
 // syncs and renames into place: a render that fails or is abandoned leaves no file that looks
@@ -50,11 +51,12 @@ class WavWriter {
   uint64_t dataBytes(uint64_t frames) const;
 
   const uint64_t riffDataLimit;
-  void* file = nullptr;  // SNDFILE*
-  int descriptor = -1;
+  void* file = nullptr;  // SNDFILE*; the file's HANDLE on Windows
+  int descriptor = -1;   // the temporary's descriptor (POSIX)
   std::string targetPath;
   std::string temporaryPath;  // empty when writing the target directly
   WavFormat sampleFormat = WavFormat::kPcm24;
+  int sampleRateHz = 0;
   int channelCount = 0;
   bool rf64 = false;
   size_t written = 0;

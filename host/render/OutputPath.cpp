@@ -1,18 +1,16 @@
 #include "host/render/OutputPath.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "host/render/FileIdentity.h"
+
 namespace {
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  FileMatch match = matchExistingFiles(a, b);
+  if (match != FileMatch::kNotBothThere) return match == FileMatch::kSame;
   // Not both there yet (only the outputs may be missing): the same place by their real paths.
   std::error_code failedA, failedB;
   std::filesystem::path realA = std::filesystem::weakly_canonical(a, failedA);

@@ -1,16 +1,19 @@
 #include "host/render/PluginSetup.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "host/render/ProgramFile.h"
+#include "host/render/ProgramFolder.h"
 #include "vst/RandomSeed.h"
 
 namespace {
+
+// The plug-in's file name on this system (Orbex.so, Orbex.dll), from the build.
+constexpr const char* kPluginFileName = ORBEX_PLUGIN_FILE_NAME;
 
 // Bank chunks are at most a few hundred kilobytes; anything far larger is not one.
 constexpr size_t kMaxChunkFileBytes = 16u << 20;
@@ -18,15 +21,6 @@ constexpr size_t kMaxChunkFileBytes = 16u << 20;
 bool isFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string executableFolder() {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (length <= 0) return "";
-  std::string path(buffer, static_cast<size_t>(length));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -40,16 +34,17 @@ bool resolvePluginPath(const RenderOptions& options, std::string& path, std::str
     }
     return true;
   }
-  std::string folder = executableFolder();
+  std::string folder = programFolder();
   if (!folder.empty()) {
-    for (const std::string& candidate : {folder + "/../Orbex.so", folder + "/Orbex.so"}) {
+    for (const std::string& candidate :
+         {folder + "/../" + kPluginFileName, folder + "/" + kPluginFileName}) {
       if (isFile(candidate)) {
         path = candidate;
         return true;
       }
     }
   }
-  error = "no Orbex.so found beside this program; give --plugin PATH";
+  error = std::string("no ") + kPluginFileName + " found beside this program; give --plugin PATH";
   return false;
 }
 

@@ -8,8 +8,6 @@
 // that cannot be loaded or refuses a chunk, an output that is one of the inputs); 1 the output
 // could not be written, or the render was interrupted (SIGINT, SIGTERM, SIGHUP), and no WAV
 // file is left at its path. Every failure is one line on standard error.
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include "host/render/OutputPath.h"
 #include "host/render/PluginInfo.h"
 #include "host/render/PluginSetup.h"
+#include "host/render/Terminal.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ int failWith(int status, const std::string& message) {
 // A bar on standard error, redrawn in place when the percentage moves; only on a terminal.
 class ProgressBar {
  public:
-  ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
+  ProgressBar() : enabled(standardErrorIsTerminal()) {}
   void update(int64_t done, int64_t total) {
     if (!enabled || total <= 0) return;
     int percent = static_cast<int>(done * 100 / total);
@@ -284,6 +283,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  useLfLineEnds();
   try {
     return run(argc, argv);
   } catch (const std::exception& failure) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "vst/AudioEffectX.h"
+#include "vst/CSymbolName.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ AEffect* createEffect(audioMasterCallback host) {
 #ifdef ORBEX_TESTSYNTH_MAIN_ONLY
 // The old entry name alone, to test the host's fallback to it.
 extern "C" __attribute__((visibility("default"))) AEffect* testSynthMain(
-    audioMasterCallback host) __asm__("main");
+    audioMasterCallback host) __asm__(VST_C_SYMBOL_NAME("main"));
 extern "C" AEffect* testSynthMain(audioMasterCallback host) {
   return createEffect(host);
 }

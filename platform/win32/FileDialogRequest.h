@@ -5,7 +5,7 @@
 // the style (explorer, the path must exist, no read-only box, the current directory untouched).
 
 #include <windows.h>
-// commdlg.h needs windows.h first.
+// After windows.h, which it builds on.
 #include <commdlg.h>
 
 #include <string>

@@ -68,14 +68,14 @@ bool machineKeyWritable(const RegistryHives& hives, const std::string& subkey) {
     if (probe.open(hives.machine, subkey, KEY_SET_VALUE | kMachineView)) return true;
     if (probe.lastStatus() != ERROR_FILE_NOT_FOUND) return false;
   }
-  for (std::string parent = subkey;;) {
+  for (std::string parent = subkey; !parent.empty();) {
     size_t separator = parent.rfind('\\');
-    if (separator == std::string::npos) return false;  // the hive's own root takes no keys
-    parent.resize(separator);
-    OpenKey probe;
+    parent.resize(separator == std::string::npos ? 0 : separator);
+    OpenKey probe;  // "" opens the root itself
     if (probe.open(hives.machine, parent, KEY_CREATE_SUB_KEY | kMachineView)) return true;
     if (probe.lastStatus() != ERROR_FILE_NOT_FOUND) return false;
   }
+  return false;
 }
 
 ReadOrder readOrder(const std::string& subkey) {

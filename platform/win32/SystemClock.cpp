@@ -1,6 +1,6 @@
 // The system clock on Windows: the multimedia timer, and Sleep.
 #include <windows.h>
-// mmsystem.h needs windows.h first.
+// After windows.h, which it builds on.
 #include <mmsystem.h>
 
 #include "platform/Clock.h"

@@ -2,7 +2,7 @@
 // modal to the owner window. Where no dialog can be shown (InteractiveSession) the choice counts
 // as cancelled.
 #include <windows.h>
-// commdlg.h needs windows.h first.
+// After windows.h, which it builds on.
 #include <commdlg.h>
 
 #include "platform/FileChooser.h"

@@ -1,9 +1,10 @@
 // The library's entry points: VSTPluginMain, and main for older hosts. Only these two are
-// exported (see exports.map).
+// exported (exports.map; Orbex.def on Windows).
 #include <new>
 
 #include "plugin/OrbexPlugin.h"
 #include "vst/AudioEffect.h"
+#include "vst/CSymbolName.h"
 
 namespace {
 AEffect* createEffect(audioMasterCallback host) {
@@ -23,12 +24,9 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   return createEffect(host);
 }
 
-// "main" cannot be declared as an ordinary function in C++; the assembler name gives the symbol,
-// spelt as the target spells C names (with the leading underscore of 32-bit Windows).
-#define ORBEX_QUOTED(text) #text
-#define ORBEX_C_SYMBOL(prefix, name) ORBEX_QUOTED(prefix) name
+// "main" cannot be declared as an ordinary function in C++; the assembler name gives the symbol.
 extern "C" __attribute__((visibility("default"))) AEffect* orbexMainEntry(
-    audioMasterCallback host) __asm__(ORBEX_C_SYMBOL(__USER_LABEL_PREFIX__, "main"));
+    audioMasterCallback host) __asm__(VST_C_SYMBOL_NAME("main"));
 extern "C" AEffect* orbexMainEntry(audioMasterCallback host) {
   return createEffect(host);
 }

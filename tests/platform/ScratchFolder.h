@@ -12,6 +12,47 @@
 
 namespace testing_support {
 
+// The environment of this process, on either system.
+inline void setEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+inline void unsetEnvironment(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");  // an empty value removes the variable there
+#else
+  unsetenv(name);
+#endif
+}
+
+// Makes a new folder named prefix + a unique suffix under root; false when none can be made.
+inline bool makeUniqueFolder(const std::filesystem::path& root, const std::string& prefix,
+                             std::string& made) {
+  std::string pattern = (root / (prefix + "XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+#ifdef _WIN32
+  // _mktemp_s only names the folder: another process may take the name first, so try again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::vector<char> candidate = name;
+    if (_mktemp_s(candidate.data(), candidate.size()) != 0) return false;
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate.data(), error)) {
+      made = candidate.data();
+      return true;
+    }
+  }
+  return false;
+#else
+  if (!mkdtemp(name.data())) return false;
+  made = name.data();
+  return true;
+#endif
+}
+
 // A fresh folder under $ORBEX_TEST_TMP (or the system's temporary folder), removed with all its
 // content when the object goes.
 class ScratchFolder {
@@ -21,11 +62,9 @@ class ScratchFolder {
     std::filesystem::path root =
         base && base[0] ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(root);
-    std::string pattern = (root / "orbex-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) ADD_FAILURE() << "mkdtemp failed under " << root;
-    path_ = std::filesystem::canonical(name.data()).string();
+    std::string made;
+    if (!makeUniqueFolder(root, "orbex-", made)) ADD_FAILURE() << "no new folder under " << root;
+    path_ = std::filesystem::canonical(made).string();
   }
   ~ScratchFolder() {
     std::error_code ignored;
@@ -47,15 +86,15 @@ class ScopedEnvironment {
   ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) previous_ = old;
     if (value)
-      setenv(name, value->c_str(), 1);
+      setEnvironment(name, *value);
     else
-      unsetenv(name);
+      unsetEnvironment(name);
   }
   ~ScopedEnvironment() {
     if (previous_)
-      setenv(name_.c_str(), previous_->c_str(), 1);
+      setEnvironment(name_.c_str(), *previous_);
     else
-      unsetenv(name_.c_str());
+      unsetEnvironment(name_.c_str());
   }
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;

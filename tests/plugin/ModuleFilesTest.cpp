@@ -14,6 +14,7 @@
 #include "plugin/ModuleFiles.h"
 #include "settings/FileDialogFakes.h"
 #include "settings/RegistryStore.h"
+#include "support/ScratchConfig.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ class ModuleFilesTest : public ::testing::Test {
     return RegistryStore().readString(name, text, sizeof text) ? text : "<missing>";
   }
 
-  ScratchFolder config;
-  ScopedEnvironment configHome{"ORBEX_CONFIG_HOME", config.path()};
+  testsupport::ScratchConfig config;  // the settings store of this test alone
   ScratchFolder folder;
   ScriptedFileChooser dialogs;
   AnsweringMessages messages{MessageDialog::Answer::Yes};

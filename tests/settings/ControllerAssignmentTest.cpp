@@ -5,6 +5,7 @@
 #include "platform/ScratchFolder.h"
 #include "settings/ControllerAssignment.h"
 #include "settings/RegistryStore.h"
+#include "support/ScratchConfig.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ class ControllerAssignmentTest : public ::testing::Test {
     ecs.learnController(0, controller, 64);
   }
 
-  ScratchFolder scratch;
-  ScopedEnvironment configHome{"ORBEX_CONFIG_HOME", scratch.path()};
+  testsupport::ScratchConfig scratch;  // the settings store of this test alone
   RecordingFiles files;
   ParamTable* cell = nullptr;
   ControllerAssignment ecs{&files, "Orbex"};

@@ -8,6 +8,7 @@
 #include "settings/FileDialog.h"
 #include "settings/FileDialogFakes.h"
 #include "settings/RegistryStore.h"
+#include "support/ScratchConfig.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ class FileDialogTest : public ::testing::Test {
   }
   void makeFile(const std::string& path) const { std::ofstream(path) << "x"; }
 
-  ScratchFolder config;
-  ScopedEnvironment configHome{"ORBEX_CONFIG_HOME", config.path()};
+  testsupport::ScratchConfig config;  // the settings store of this test alone
   ScratchFolder files;
   ScriptedFileChooser dialogs;
   AnsweringMessages messages{MessageDialog::Answer::No};

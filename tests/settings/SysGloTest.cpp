@@ -3,6 +3,7 @@
 #include "platform/ScratchFolder.h"
 #include "settings/RegistryStore.h"
 #include "settings/SysGlo.h"
+#include "support/ScratchConfig.h"
 
 namespace {
 
@@ -11,8 +12,7 @@ using testing_support::ScratchFolder;
 
 class SysGloTest : public ::testing::Test {
  protected:
-  ScratchFolder scratch;
-  ScopedEnvironment configHome{"ORBEX_CONFIG_HOME", scratch.path()};
+  testsupport::ScratchConfig scratch;  // the settings store of this test alone
   RegistryStore registry;
   ParamTable* cell = nullptr;
   std::unique_ptr<SysGlo> make() {

@@ -145,7 +145,7 @@ TEST_F(TuningFixture, PathsThatLoadNothing) {
   fill(1.0f);
   EXPECT_FALSE(tuning.loadTunFile(""));
   EXPECT_FALSE(tuning.loadTunFile(nullptr));
-  EXPECT_TRUE(tuning.loadTunFile((folder / "missing.tun").c_str()));
+  EXPECT_TRUE(tuning.loadTunFile((folder / "missing.tun").string().c_str()));
   EXPECT_TRUE(tuning.loadTunFile("12 Tone Equal"));
   // 319 characters is one too many, even when such a file could be opened.
   std::string longName = std::string(319 - folder.string().size() - 1, 'x');

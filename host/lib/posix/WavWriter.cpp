@@ -73,6 +73,7 @@ bool WavWriter::open(const std::string& path, int sampleRate, int channels, WavF
     return fail("cannot write " + path + ": " + systemError());
 
   sampleFormat = format;
+  sampleRateHz = sampleRate;
   channelCount = channels;
   rf64 = dataBytes(static_cast<uint64_t>(expectedFrames)) > riffDataLimit;
   SF_INFO info{};
