@@ -1,5 +1,6 @@
 #include "gui/win32/GdiplusCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/DisplayText.h"

@@ -1,4 +1,5 @@
 // ImageSurface on a GDI+ bitmap over pixels of its own.
+#include <algorithm>
 #include <vector>
 
 #include "gui/ImageSurface.h"
