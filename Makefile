@@ -6,9 +6,10 @@ FUZZ_RUNS   ?= 10000000
 FUZZ_JOBS   ?= $(shell n=$$(nproc); echo $$(( n < 6 ? n : 6 )))
 SOAK_SECONDS ?= 600
 CMAKE_FLAGS ?=
+WINDOWS_CMAKE_FLAGS ?=
 DESTDIR     ?= $(HOME)/.vst
 
-.PHONY: all deps build test demo bench fuzz fuzz-build fuzz-long sanitize tsan soak install clean format skin golden-update
+.PHONY: all deps build test demo bench fuzz fuzz-build fuzz-long sanitize tsan soak install clean format skin golden-update windows
 
 all: build
 
@@ -69,6 +70,24 @@ install: build
 	@cp -r "$(BUILD)/OrbexFx/DemoFx" "$(DESTDIR)/OrbexFx/"
 	@echo "installed Orbex.so and its factory programs (OrbexFx/DemoFx) into $(DESTDIR)"
 
+# Both Windows builds, cross-compiled with mingw-w64: build-win32 (i686) and build-win64 (x86_64),
+# each with Orbex.dll, orbex-render.exe and the factory programs of the Linux build, and a zip per
+# architecture in out/ (Orbex.dll with its OrbexFx/DemoFx folder). The test suite's Windows build
+# is its own (WINDOWS_CMAKE_FLAGS=-DORBEX_TESTS=ON builds it here too).
+windows: build
+	@scripts/windows/install-deps.sh
+	@mkdir -p out
+	@for target in i686:win32 x86_64:win64; do \
+	  cpu=$${target%%:*}; name=$${target##*:}; \
+	  cmake -S . -B build-$$name -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-$$cpu.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DORBEX_TESTS=OFF -DORBEX_FACTORY_PROGRAMS=$(CURDIR)/$(BUILD)/OrbexFx \
+	    $(WINDOWS_CMAKE_FLAGS) >/dev/null && \
+	  cmake --build build-$$name -j $(JOBS) && \
+	  cmake --build build-$$name --target orbex-package >/dev/null && \
+	  cp build-$$name/Orbex-*-$$name.zip out/ || exit 1; \
+	done
+	@ls -l build-win32/Orbex.dll build-win64/Orbex.dll out/Orbex-*-win*.zip
+
 # Draws the editor's skin pictures into resources/ (committed; the build only embeds them).
 skin: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -79,4 +98,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-asan build-tsan build-fuzz out
+	@rm -rf build build-asan build-tsan build-fuzz build-win32 build-win64 out

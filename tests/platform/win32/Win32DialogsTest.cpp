@@ -63,7 +63,7 @@ TEST(FileDialogRequest, ZerosInTextsAndFiltersWithoutPatternsCannotCutTheList) {
   request.filters.push_back({"Nothing", {}});
   request.filters.push_back({std::string("TUN\0format", 10), {"*.TUN", ""}});
   platform::FileDialogRequest dialog(request);
-  EXPECT_EQ(dialog.filter(), std::string("TUN format\0*.TUN\0\0", 19));
+  EXPECT_EQ(dialog.filter(), std::string("TUN format\0*.TUN\0\0", 18));
   EXPECT_STREQ(dialog.dialog().lpstrTitle, "A B");
 
   platform::FileDialogRequest none(FileChooser::Request{});
