@@ -14,8 +14,25 @@ const golden::Facts& recorded() {
   return facts;
 }
 
+// The recorded sound is the Linux build's. On Windows the C runtime's math functions round some
+// results differently in the last bit, so there only the stored bytes (chunks, FXP files) must
+// be the recorded ones; the sound is held to the Linux build's within -100 dB by
+// scripts/windows/cross-check.sh.
+#ifdef _WIN32
+constexpr bool kSoundRecordedHere = false;
+#else
+constexpr bool kSoundRecordedHere = true;
+#endif
+
+bool isSound(const std::string& key) {
+  const std::string suffix = "|audio";
+  return key.size() >= suffix.size() &&
+         key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 void expectRecorded(const golden::Facts& facts) {
   for (const auto& [key, hash] : facts) {
+    if (isSound(key) && !kSoundRecordedHere) continue;
     const auto found = recorded().find(key);
     if (found == recorded().end())
       ADD_FAILURE() << key << " is not recorded (run make golden-update if it is new)";
@@ -45,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Library, FactoryProgramGolden,
                          ::testing::ValuesIn(golden::factoryPrograms()), caseName);
 
 TEST(DemoSongGolden, PlaysAsRecorded) {
+  if (!kSoundRecordedHere) GTEST_SKIP() << "the demo's sound is the cross check's on this system";
   std::string error;
   const golden::Facts facts = golden::demoFacts(error);
   ASSERT_FALSE(facts.empty()) << error;

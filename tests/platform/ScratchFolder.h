@@ -57,6 +57,12 @@ inline bool makeUniqueFolder(const std::filesystem::path& root, const std::strin
 // content when the object goes.
 class ScratchFolder {
  public:
+#ifdef _WIN32
+  static constexpr char kSeparator = '\\';
+#else
+  static constexpr char kSeparator = '/';
+#endif
+
   ScratchFolder() {
     const char* base = std::getenv("ORBEX_TEST_TMP");
     std::filesystem::path root =
@@ -73,8 +79,13 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const {
+    return path_;
+  }
+  // A path in the folder, joined with the system's separator.
+  std::string operator/(const std::string& name) const {
+    return path_ + kSeparator + name;
+  }
 
  private:
   std::string path_;

@@ -10,6 +10,7 @@
 #include "modules/ModuleBase.h"
 #include "modules/StateRecord.h"
 #include "modules/TypeTag.h"
+#include "platform/FileSystem.h"
 #include "platform/ScratchFolder.h"
 #include "plugin/ModuleFiles.h"
 #include "settings/FileDialogFakes.h"
@@ -361,10 +362,11 @@ TEST_F(ModuleFilesTest, DefaultDirectoryValueIsCreatedOnceWhenThePluginFolderIsK
   files.moduleFileCommand(&module, 0, ModuleFileCommand::Load, "ECS");
   EXPECT_EQ(stored("OrbexMod_ECS"), "<missing>");  // folder unknown
 
+  const std::string separator(1, platform::FileSystem::kSeparator);  // the system's own
   owner.directory = "/opt/vst/Orbex";
   dialogs.answers = {""};
   files.moduleFileCommand(&module, 0, ModuleFileCommand::Save, "ECS");
-  EXPECT_EQ(stored("OrbexMod_ECS"), "/opt/vst/Orbex/OrbexMod/ECS");
+  EXPECT_EQ(stored("OrbexMod_ECS"), "/opt/vst/Orbex" + separator + "OrbexMod" + separator + "ECS");
   EXPECT_EQ(dialogs.requests.back().initialFolder, "");  // the dialog keeps its own key
 
   RegistryStore().writeString("OrbexMod_ECS", "/chosen/by/user");
@@ -373,7 +375,7 @@ TEST_F(ModuleFilesTest, DefaultDirectoryValueIsCreatedOnceWhenThePluginFolderIsK
 
   owner.directory = "/";
   EXPECT_TRUE(files.ensureDefaultDirectory("TUN"));
-  EXPECT_EQ(stored("OrbexMod_TUN"), "/OrbexMod/TUN");
+  EXPECT_EQ(stored("OrbexMod_TUN"), "/OrbexMod" + separator + "TUN");
 }
 
 }  // namespace
