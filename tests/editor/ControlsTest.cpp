@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -151,7 +152,8 @@ class PresetMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = config.path() + "/programs";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
     for (const char* name : {"Alpha", "Beta", "Gamma"})
       std::ofstream(folder + "/" + name + ".fxp") << "x";
     list.init(24, "empty", {"fxp"});

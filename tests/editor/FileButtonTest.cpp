@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ class FileButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = config.path() + "/sounds";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
     program = folder + "/Saved.fxp";
     auto rig = std::make_unique<EditorRig>();
     ASSERT_TRUE(rig->plugin().savePresetFile(program.c_str()));

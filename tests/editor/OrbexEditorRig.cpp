@@ -40,10 +40,10 @@ void OrbexEditorRig::makePresetFolder() {
     for (int32_t k = 0; k < kProgramCount; ++k) {
       plugin_->setParameter(kCutoffTag, programCutoff(k));
       const fs::path file = folder / ("Program " + std::to_string(k + 1) + ".fxp");
-      ASSERT_TRUE(plugin_->savePresetFile(file.c_str()));
+      ASSERT_TRUE(plugin_->savePresetFile(file.string().c_str()));
     }
   }
-  plugin_->scanPresetDirectory(presetRoot_.c_str());
+  plugin_->scanPresetDirectory(presetRoot_.string().c_str());
 }
 
 void OrbexEditorRig::open() {
