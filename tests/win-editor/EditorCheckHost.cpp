@@ -152,7 +152,9 @@ VstIntPtr EditorCheckHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr val
       ++endEdits_;
       return 1;
     case audioMasterSizeWindow:
-      fitWindow(index, static_cast<int>(value));
+      editorWidth_ = index;
+      editorHeight_ = static_cast<int>(value);
+      fitWindow(editorWidth_, editorHeight_);
       return 1;
     case audioMasterGetSampleRate:
       return static_cast<VstIntPtr>(kSampleRate);

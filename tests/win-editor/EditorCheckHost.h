@@ -56,6 +56,7 @@ class EditorCheckHost {
   HWND window() const { return window_; }
   // The editor's window: the child the plug-in made in ours (null before effEditOpen).
   HWND editorWindow() const { return GetWindow(window_, GW_CHILD); }
+  // The editor's size: its rectangle at the opening, then what it asked the host for.
   int editorWidth() const { return editorWidth_; }
   int editorHeight() const { return editorHeight_; }
 

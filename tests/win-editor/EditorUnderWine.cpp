@@ -196,6 +196,17 @@ bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList,
   return seen;
 }
 
+// The zoom menu (a right click on the page background, at the editor's present scale): its
+// last entry ("200 %") or its first ("100 %"). True when the menu was seen.
+bool chooseZoom(EditorCheckHost& host, HWND editor, double scale, bool largest) {
+  return clickInPopupList(
+      host, onScreen(editor, kBackgroundX, kBackgroundY, scale),
+      [&](const RECT& list) {
+        return POINT{(list.left + list.right) / 2, largest ? list.bottom - 4 : list.top + 4};
+      },
+      Button::Right);
+}
+
 std::wstring wide(const char* text) {
   std::wstring result;
   const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -234,6 +245,11 @@ int main(int argc, char** argv) {
   HWND editor = host.editorWindow();
   RECT client{};
   GetClientRect(editor, &client);
+  // The zoom is remembered: a run cut off at 200 % leaves it there for the next one.
+  if (client.right != kSkinWidth) {
+    chooseZoom(host, editor, static_cast<double>(client.right) / kSkinWidth, false);
+    GetClientRect(editor, &client);
+  }
   const int width = client.right, height = client.bottom;
   check(width == host.editorWidth() && height == host.editorHeight(),
         "the editor's window has the size of its rectangle (" + std::to_string(width) + " x " +
@@ -301,15 +317,7 @@ int main(int argc, char** argv) {
   // The zoom menu (a right click on the page) at "200 %", its last entry: the editor asks the
   // host for twice its size and draws the 2x skin; the switch works at its doubled place. Then
   // back to "100 %", its first entry, which the next opening remembers.
-  auto chooseZoom = [&](bool largest) {
-    return clickInPopupList(
-        host, onScreen(editor, kBackgroundX, kBackgroundY, scale),
-        [&](const RECT& list) {
-          return POINT{(list.left + list.right) / 2, largest ? list.bottom - 4 : list.top + 4};
-        },
-        Button::Right);
-  };
-  const bool zoomMenuSeen = chooseZoom(true);
+  const bool zoomMenuSeen = chooseZoom(host, editor, scale, true);
   GetClientRect(editor, &client);
   check(zoomMenuSeen && client.right == 2 * width && client.bottom == 2 * height,
         "at 200 % the editor's window is twice as large (" + std::to_string(client.right) + " x " +
@@ -327,7 +335,7 @@ int main(int argc, char** argv) {
   host.runUntil(kClickMilliseconds, [&] { return automatedIndex(host, freerun); });
   host.run(300);
   check(host.parameter(freerun) == 0.0f, "at 200 % a click on the switch toggles it back");
-  chooseZoom(false);
+  chooseZoom(host, editor, 2 * scale, false);
   GetClientRect(editor, &client);
   check(client.right == width && client.bottom == height, "back at 100 %");
 
