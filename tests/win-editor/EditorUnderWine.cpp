@@ -146,14 +146,30 @@ void clickWithSendInput(POINT where, Button button) {
 
 bool externalClick = false;
 
-// The script clicks there through the X server while the host idles; or SendInput does.
+// The script runs each "xdotool ..." line through the X server while the host idles; without
+// --external-click SendInput does the same here.
 void clickAt(POINT where, Button button = Button::Left) {
   if (externalClick) {
-    std::printf("click-at %ld %ld %d\n", where.x, where.y, static_cast<int>(button));
+    const int number = static_cast<int>(button);
+    std::printf("xdotool mousemove %ld %ld sleep 0.2 mousedown %d sleep 0.1 mouseup %d\n", where.x,
+                where.y, number, number);
     std::fflush(stdout);
   } else {
     clickWithSendInput(where, button);
   }
+}
+
+void pressEscape() {
+  if (externalClick) {
+    std::printf("xdotool key Escape\n");
+    std::fflush(stdout);
+    return;
+  }
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = VK_ESCAPE;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
 }
 
 POINT onScreen(HWND window, int x, int y, double scale) {
@@ -173,12 +189,11 @@ HWND openPopup() {
   return popup && IsWindowVisible(popup) ? popup : nullptr;
 }
 
-// Opens the menu's list with a click and, once the list shows, clicks `inList` (a point of the
-// list window from its rectangle). The list's own loop runs meanwhile, so the second click comes
-// from the host's timer. True when the list was seen.
+// Opens the menu's list with a click and, once the list shows, hands its rectangle (screen
+// pixels) to `inList`, which gives the list its input. The list's own loop runs meanwhile, so
+// that input comes from the host's timer. True when the list was seen.
 template <typename InList>
-bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList,
-                      Button opening = Button::Left) {
+bool openListThen(EditorCheckHost& host, POINT menu, InList inList, Button opening = Button::Left) {
   bool seen = false;
   host.setTick([&] {
     if (seen) return;
@@ -186,7 +201,7 @@ bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList,
       seen = true;
       RECT area{};
       GetWindowRect(popup, &area);
-      clickAt(inList(area));
+      inList(area);
     }
   });
   clickAt(menu, opening);
@@ -199,10 +214,10 @@ bool clickInPopupList(EditorCheckHost& host, POINT menu, InList inList,
 // The zoom menu (a right click on the page background, at the editor's present scale): its
 // last entry ("200 %") or its first ("100 %"). True when the menu was seen.
 bool chooseZoom(EditorCheckHost& host, HWND editor, double scale, bool largest) {
-  return clickInPopupList(
+  return openListThen(
       host, onScreen(editor, kBackgroundX, kBackgroundY, scale),
       [&](const RECT& list) {
-        return POINT{(list.left + list.right) / 2, largest ? list.bottom - 4 : list.top + 4};
+        clickAt(POINT{(list.left + list.right) / 2, largest ? list.bottom - 4 : list.top + 4});
       },
       Button::Right);
 }
@@ -295,9 +310,9 @@ int main(int argc, char** argv) {
   const POINT menu =
       onScreen(editor, kMenuLeft + kMenuWidth / 2, kMenuTop + kMenuHeight / 2, scale);
   host.clearRecords();
-  const bool listSeen = clickInPopupList(host, menu, [&](const RECT& list) {
-    return POINT{list.left + static_cast<LONG>(20 * scale),
-                 list.top + static_cast<LONG>(5 * scale)};
+  const bool listSeen = openListThen(host, menu, [&](const RECT& list) {
+    clickAt(
+        POINT{list.left + static_cast<LONG>(20 * scale), list.top + static_cast<LONG>(5 * scale)});
   });
   check(listSeen, "the menu's pop-up list opens as a window of its own");
   check(!openPopup(), "a click on an entry closes the list");
@@ -305,12 +320,14 @@ int main(int argc, char** argv) {
         "the first entry is chosen (" + std::to_string(waveBefore) + " -> " +
             std::to_string(host.parameter(wave)) + ")");
 
-  // A click outside the list closes it and changes nothing.
+  // A click outside the list closes it, so does Escape, and neither changes anything.
   const float waveChosen = host.parameter(wave);
   host.clearRecords();
   const POINT outside = onScreen(editor, kBackgroundX, kBackgroundY, scale);
-  check(clickInPopupList(host, menu, [&](const RECT&) { return outside; }) && !openPopup(),
+  check(openListThen(host, menu, [&](const RECT&) { clickAt(outside); }) && !openPopup(),
         "a click outside the list closes it");
+  check(openListThen(host, menu, [](const RECT&) { pressEscape(); }) && !openPopup(),
+        "Escape closes the list");
   check(!automatedIndex(host, wave) && host.parameter(wave) == waveChosen,
         "closing the list without a choice changes nothing");
 
