@@ -5,8 +5,9 @@ wine_environment() {
   export WINEPREFIX=$1
   # Wine's own diagnostics would bury the programs' output.
   export WINEDEBUG=-all
-  # No Mono or Gecko: wineboot would otherwise offer to download them in a dialog.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko (wineboot would offer to download them in a dialog), and no debugger on a
+  # crash (it would wait for a user too): the program just ends with an error status.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
   # A 64-bit prefix runs the 32-bit programs too (the syswow64 half).
   export WINEARCH=win64
   # The plug-in's message boxes and file dialogs never wait for a user here: their text goes to

@@ -26,6 +26,10 @@ mkdir -p "$prefix"
 wine_environment "$(cd "$prefix" && pwd)"
 wine_prefix_ready "$WINEPREFIX" || { echo "wine-run.sh: wineboot failed in $WINEPREFIX" >&2; exit 1; }
 
+# A server that outlives each program by a few seconds: the next run starts in a fraction of a
+# second instead of a whole one (when a server runs already this does nothing).
+wineserver --persistent=10 >/dev/null 2>&1
+
 # timeout(1) makes its own process group and signals all of it, so the children Wine starts for
 # the program go with it.
 timeout --kill-after=5 "$limit" wine "$@"

@@ -152,8 +152,7 @@ class PresetMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = config.path() + "/programs";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
     for (const char* name : {"Alpha", "Beta", "Gamma"})
       std::ofstream(folder + "/" + name + ".fxp") << "x";
     list.init(24, "empty", {"fxp"});

@@ -44,8 +44,7 @@ class FileButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = config.path() + "/sounds";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
     program = folder + "/Saved.fxp";
     auto rig = std::make_unique<EditorRig>();
     ASSERT_TRUE(rig->plugin().savePresetFile(program.c_str()));
