@@ -22,4 +22,15 @@ set(ORBEX_LINUX_ONLY_TESTS
   settings/FileAccessTest.cpp      # symbolic links, FIFOs, POSIX permissions
   settings/RegistryStoreTest.cpp   # a forked child process, the settings file's bytes
   host/WavDifferenceTest.cpp       # the comparer of the Linux build (libsndfile)
+  # Cases that read the WAV files they make through libsndfile, which has no Windows build here,
+  # or load the Linux plug-ins of other makers; orbex-render.exe itself is held to the Linux
+  # build's output by scripts/windows/cross-check.sh.
+  host/ForeignPluginTest.cpp
+  host/RenderCliTest.cpp           # also POSIX signals and resource limits
+  host/RenderParametersTest.cpp
+  host/RenderProgressTest.cpp      # a pseudo-terminal
+  host/VstPluginTest.cpp           # also dlopen
+  host/WavWriterTest.cpp           # also resource limits; the writer's bytes: WavEncodingTest
+  integration/PluginBinaryTest.cpp   # dlopen and dlclose of the library itself
+  integration/PluginExportsTest.cpp  # the ELF symbol table
 )
