@@ -1,6 +1,6 @@
 # The test suite's Windows build (cross-built with cmake/toolchain-mingw-*.cmake, run under Wine).
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx
+#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx/DemoFx
 #   cd build-win64 && ctest
 
 # Every test program, and each case list the build asks for, runs under Wine through the
@@ -9,9 +9,6 @@
 # prefix, so a timeout ends only its own program, not the shared wineserver.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/windows/wine-run.sh --timeout 600
     --keep-server --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
-
-# The factory programs beside the plug-in, which the golden and integration suites list, come
-# from the Linux build through the top level's ORBEX_FACTORY_PROGRAMS (its OrbexFx folder).
 
 # Files of cases that test a Linux service or reach it directly: the settings file and its
 # locks, the desktop's dialog programs (zenity, kdialog), /proc and TMPDIR, fork, symbolic links
@@ -25,4 +22,15 @@ set(ORBEX_LINUX_ONLY_TESTS
   settings/FileAccessTest.cpp      # symbolic links, FIFOs, POSIX permissions
   settings/RegistryStoreTest.cpp   # a forked child process, the settings file's bytes
   host/WavDifferenceTest.cpp       # the comparer of the Linux build (libsndfile)
+  # Cases that read the WAV files they make through libsndfile, which has no Windows build here,
+  # or load the Linux plug-ins of other makers; orbex-render.exe itself is held to the Linux
+  # build's output by scripts/windows/cross-check.sh.
+  host/ForeignPluginTest.cpp
+  host/RenderCliTest.cpp           # also POSIX signals and resource limits
+  host/RenderParametersTest.cpp
+  host/RenderProgressTest.cpp      # a pseudo-terminal
+  host/VstPluginTest.cpp           # also dlopen
+  host/WavWriterTest.cpp           # also resource limits; the writer's bytes: WavEncodingTest
+  integration/PluginBinaryTest.cpp   # dlopen and dlclose of the library itself
+  integration/PluginExportsTest.cpp  # the ELF symbol table
 )

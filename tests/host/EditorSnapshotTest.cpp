@@ -163,7 +163,7 @@ TEST(RenderSnapshot, WritesTheChosenPageAtTheChosenZoomAsPng) {
 TEST(RenderSnapshot, BadArgumentsAndFailuresEndWithOneLineAndTheirStatus) {
   testsupport::ScratchConfig config;
   const std::string folder = hosttest::scratchFolder() + "/failing";
-  mkdir(folder.c_str(), 0755);
+  std::filesystem::create_directories(folder);
   struct Case {
     const char* what;
     std::vector<std::string> arguments;

@@ -1,12 +1,11 @@
 #include "HostTestSupport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/ScratchFolder.h"
 
 namespace hosttest {
 
@@ -86,23 +85,30 @@ static std::string besideRender(const char* name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
+#ifdef _WIN32
+constexpr const char* kModuleSuffix = ".dll";
+#else
+constexpr const char* kModuleSuffix = ".so";
+#endif
+
 std::string testSynthPath() {
-  return besideRender("orbex-testsynth.so");
+  return besideRender("orbex-testsynth") + kModuleSuffix;
 }
+
 std::string testSynthMainOnlyPath() {
-  return besideRender("orbex-testsynth-main.so");
+  return besideRender("orbex-testsynth-main") + kModuleSuffix;
 }
 
 std::string scratchFolder() {
   static std::string folder = [] {
     const char* base = getenv("ORBEX_TEST_TMP");
-    std::string root = base && *base ? base : "/tmp";
-    mkdir(root.c_str(), 0755);
-    std::string pattern = root + "/host-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot make a scratch folder");
-    return std::string(buffer.data());
+    const std::filesystem::path root = base && *base ? base : "/tmp";
+    std::error_code ignored;
+    std::filesystem::create_directories(root, ignored);
+    std::string made;
+    if (!testing_support::makeUniqueFolder(root, "host-", made))
+      throw std::runtime_error("cannot make a scratch folder");
+    return made;
   }();
   return folder;
 }

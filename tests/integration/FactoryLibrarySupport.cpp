@@ -1,17 +1,19 @@
 #include "FactoryLibrarySupport.h"
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sndfile.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/ScratchFolder.h"
 #include "support/Measure.h"
 #include "vst/FxpHeader.h"
 
@@ -98,11 +100,10 @@ std::string scratchFolder() {
     const char* base = std::getenv("ORBEX_TEST_TMP");
     const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
     fs::create_directories(root);
-    std::string pattern = (root / "factory-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a scratch folder");
-    return std::string(name.data());
+    std::string made;
+    if (!testing_support::makeUniqueFolder(root, "factory-", made))
+      throw std::runtime_error("cannot make a scratch folder");
+    return made;
   }();
   return folder;
 }
@@ -174,6 +175,61 @@ std::vector<uint8_t> midiFile(const std::vector<Note>& notes) {
   return file;
 }
 
+#ifdef _WIN32
+namespace {
+
+uint32_t littleEndian(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace
+
+// Windows has no libsndfile here: the RIFF files orbex-render writes (16- and 24-bit PCM, 32-bit
+// float), read as libsndfile reads them (integers scaled by 1/32768 and 1/8388608).
+WavData readWav(const std::string& path) {
+  WavData data;
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    return data;
+  int format = 0, bits = 0, channels = 0, rate = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const size_t size = littleEndian(bytes, at + 4, 4);
+    const size_t body = at + 8;
+    if (size > bytes.size() - body) return data;
+    if (id == "fmt " && size >= 16) {
+      format = static_cast<int>(littleEndian(bytes, body, 2));
+      channels = static_cast<int>(littleEndian(bytes, body + 2, 2));
+      rate = static_cast<int>(littleEndian(bytes, body + 4, 4));
+      bits = static_cast<int>(littleEndian(bytes, body + 14, 2));
+    } else if (id == "data" && channels > 0) {
+      const int width = bits / 8;
+      if (!((format == 1 && (bits == 16 || bits == 24)) || (format == 3 && bits == 32)))
+        return data;
+      data.channels = channels;
+      data.rate = rate;
+      const size_t count = size / static_cast<size_t>(width * channels) * channels;
+      data.samples.resize(count);
+      for (size_t i = 0; i < count; ++i) {
+        const uint32_t word = littleEndian(bytes, body + i * width, width);
+        if (format == 3) {
+          std::memcpy(&data.samples[i], &word, sizeof word);
+        } else {
+          const int shift = 32 - bits;  // sign-extend from the sample's width
+          const int32_t value = static_cast<int32_t>(word << shift) >> shift;
+          data.samples[i] = static_cast<float>(value) / static_cast<float>(1u << (bits - 1));
+        }
+      }
+      return data;
+    }
+    at = body + size + (size & 1);
+  }
+  return data;
+}
+#else
 WavData readWav(const std::string& path) {
   WavData data;
   SF_INFO info{};
@@ -187,6 +243,7 @@ WavData readWav(const std::string& path) {
   sf_close(file);
   return data;
 }
+#endif
 
 namespace {
 
