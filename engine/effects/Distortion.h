@@ -48,6 +48,8 @@ class Distortion : public AudioProcessor {
   float amplitude() const { return amplitude_; }
 
  private:
+  friend class VoiceLanes;  // reads the curve's settings for a chunk in lanes
+
   template <bool kReplace>
   void processHard(const float* in, float* out, int32_t samples, float intensity);
   template <bool kReplace>

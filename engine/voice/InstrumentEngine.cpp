@@ -164,13 +164,7 @@ void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
   if (active_) {
     const size_t bytes = static_cast<size_t>(samples) * sizeof(float);
     if (instrumentBus_) std::memset(instrumentBus_, 0, bytes);
-    for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
-      if (oscillatorBus_) std::memset(oscillatorBus_, 0, bytes);
-      if (distortionBus_) std::memset(distortionBus_, 0, bytes);
-      resetControllerSteps();
-      VoiceBase* voice = voices_[slot];
-      if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
-    }
+    renderVoices(outL, outR, samples);
     applyLossRamp(samples);
     applyFadeOut(samples);
     if (instrumentBus_) lastBusSample_ = instrumentBus_[samples - 1];
@@ -182,6 +176,21 @@ void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
   }
   advanceLfoPhases(samples);
   finishControllers();
+}
+
+void InstrumentEngine::renderVoices(float* outL, float* outR, int32_t samples) {
+  for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
+    clearVoiceBuses(samples);
+    resetControllerSteps();
+    VoiceBase* voice = voices_[slot];
+    if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
+  }
+}
+
+void InstrumentEngine::clearVoiceBuses(int32_t samples) {
+  const size_t bytes = static_cast<size_t>(samples) * sizeof(float);
+  if (oscillatorBus_) std::memset(oscillatorBus_, 0, bytes);
+  if (distortionBus_) std::memset(distortionBus_, 0, bytes);
 }
 
 void InstrumentEngine::applyLossRamp(int32_t samples) {

@@ -189,6 +189,10 @@ class InstrumentEngine : public ModuleHost {
  protected:
   // Renders one chunk of 1..512 samples at the output pointers.
   void renderChunk(float* outL, float* outR, int32_t samples);
+  // The chunk's sounding voices in pool order, each through its own render with the per-voice
+  // buses cleared before it; a finished voice is freed. An instrument may render them its way.
+  virtual void renderVoices(float* outL, float* outR, int32_t samples);
+  void clearVoiceBuses(int32_t samples);
   void finishBlock(int32_t frames);
   // The fade towards a block (requestFadeOut) on the chunk's voice sum.
   void applyFadeOut(int32_t samples);

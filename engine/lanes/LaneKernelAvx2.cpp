@@ -1,0 +1,94 @@
+// The lane kernel with AVX2: 8 voices per float vector, 4 per double vector, table reads by
+// gather. This file alone is compiled for AVX2 and FMA (CMakeLists.txt); VoiceLanes calls it
+// only when the CPU has both. It keeps the scalar chain's separate multiplies and adds (the file
+// is compiled without contraction), so its samples are the scalar chain's.
+
+#include "engine/lanes/LaneBlock.h"
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+namespace lanes {
+namespace {
+
+struct Avx2 {
+  static constexpr int32_t kWidth = 8;
+  using F = __m256;
+  using D = __m256d;
+  using I = __m256i;
+  using H = __m128i;
+
+  static F loadF(const float* p) { return _mm256_load_ps(p); }
+  static void storeF(float* p, F v) { _mm256_store_ps(p, v); }
+  static F setF(float v) { return _mm256_set1_ps(v); }
+  static F addF(F a, F b) { return _mm256_add_ps(a, b); }
+  static F subF(F a, F b) { return _mm256_sub_ps(a, b); }
+  static F mulF(F a, F b) { return _mm256_mul_ps(a, b); }
+  static F divF(F a, F b) { return _mm256_div_ps(a, b); }
+  static F minF(F a, F b) { return _mm256_min_ps(a, b); }
+  static F maxF(F a, F b) { return _mm256_max_ps(a, b); }
+  static F andF(F a, F b) { return _mm256_and_ps(a, b); }
+  static F absF(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+  static F isNanF(F a) { return _mm256_cmp_ps(a, a, _CMP_UNORD_Q); }
+  static F cmpGeF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+  static F cmpGtF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+  static F cmpLeF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+  static F cmpNeF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
+  static F blendF(F mask, F yes, F no) { return _mm256_blendv_ps(no, yes, mask); }
+  static bool anyF(F mask) { return _mm256_movemask_ps(mask) != 0; }
+
+  static D loadD(const double* p) { return _mm256_load_pd(p); }
+  static void storeD(double* p, D v) { _mm256_store_pd(p, v); }
+  static D setD(double v) { return _mm256_set1_pd(v); }
+  static D addD(D a, D b) { return _mm256_add_pd(a, b); }
+  static D subD(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D mulD(D a, D b) { return _mm256_mul_pd(a, b); }
+  static D minD(D a, D b) { return _mm256_min_pd(a, b); }
+  static D maxD(D a, D b) { return _mm256_max_pd(a, b); }
+  static D cmpGeD(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+  static D cmpLtD(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static D blendD(D mask, D yes, D no) { return _mm256_blendv_pd(no, yes, mask); }
+
+  static D lowD(F v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
+  static D highD(F v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+  static F narrow(D low, D high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high),
+                                1);
+  }
+  static H truncHalf(D v) { return _mm256_cvttpd_epi32(v); }
+  static D halfToD(H v) { return _mm256_cvtepi32_pd(v); }
+  static I joinHalves(H low, H high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  }
+
+  static I loadI(const int32_t* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static void storeI(int32_t* p, I v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+  static I setI(int32_t v) { return _mm256_set1_epi32(v); }
+  static I addI(I a, I b) { return _mm256_add_epi32(a, b); }
+  static I andI(I a, I b) { return _mm256_and_si256(a, b); }
+  static I truncF(F v) { return _mm256_cvttps_epi32(v); }
+  static I cmpNeI(I a, I b) {
+    return _mm256_xor_si256(_mm256_cmpeq_epi32(a, b), _mm256_set1_epi32(-1));
+  }
+  static int32_t maskI(I mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
+  static F gather(const float* base, I index) { return _mm256_i32gather_ps(base, index, 4); }
+};
+
+#include "engine/lanes/LaneKernel.inl"
+
+}  // namespace
+
+void renderLanesAvx2(LaneBlock& block, int32_t first) {
+  renderLanes<Avx2>(block, first);
+}
+
+}  // namespace lanes
+
+#else
+
+void lanes::renderLanesAvx2(LaneBlock&, int32_t) {}
+
+#endif
