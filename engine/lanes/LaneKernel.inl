@@ -10,7 +10,8 @@
 //
 // V provides: kWidth, the float vector F (kWidth lanes), the double vector D (kWidth / 2 lanes),
 // the int vector I (kWidth lanes) and the half int vector H (kWidth / 2 lanes), with the
-// operations used below.
+// operations used below; tablePairs reads table[k] and table[(k + 1) mod 1024] of each lane's
+// band for the whole parts k of the two halves' positions.
 
 constexpr int32_t kStepSamples = 8;
 constexpr int32_t kTableMask = kLaneTableSize - 1;
@@ -32,13 +33,13 @@ inline Halves<V> widen(typename V::F x) {
 // y^4 of the cubic for 2^(4p), as the scalar oscillator computes it.
 template <class V>
 inline typename V::F pitchFactor(typename V::F p) {
-  const typename V::F y = V::addF(
-      V::mulF(V::addF(V::mulF(V::addF(V::mulF(V::setF(0.05362607007876781f), p),
-                                      V::setF(0.2480732860777168f)),
-                              p),
-                      V::setF(0.695218770961068f)),
-              p),
-      V::setF(1.0f));
+  const typename V::F y =
+      V::addF(V::mulF(V::addF(V::mulF(V::addF(V::mulF(V::setF(0.05362607007876781f), p),
+                                              V::setF(0.2480732860777168f)),
+                                      p),
+                              V::setF(0.695218770961068f)),
+                      p),
+              V::setF(1.0f));
   const typename V::F y2 = V::mulF(y, y);
   return V::mulF(y2, y2);
 }
@@ -63,10 +64,9 @@ inline typename V::F clampF(typename V::F v, float lo, float hi) {
 
 // One copy of one oscillator for the `count` samples of a control step, added into acc.
 template <class V, bool kBent>
-inline void copySamples(const LaneOscillator& o, typename V::I bandStart,
-                        Halves<V> phase, Halves<V> increment, Halves<V> symmetry,
-                        typename V::F amplitude, typename V::F* acc, int32_t count,
-                        double* phaseOut) {
+inline void copySamples(const LaneOscillator& o, typename V::I bandStart, Halves<V> phase,
+                        Halves<V> increment, Halves<V> symmetry, typename V::F amplitude,
+                        typename V::F* acc, int32_t count, double* phaseOut) {
   using D = typename V::D;
   using F = typename V::F;
   const D table = V::setD(kLaneTableSize);
@@ -76,8 +76,6 @@ inline void copySamples(const LaneOscillator& o, typename V::I bandStart,
     bentHalf.part[h] = V::mulD(symmetry.part[h], half);
     slope.part[h] = V::subD(V::setD(2.0), symmetry.part[h]);
   }
-  const typename V::I mask = V::setI(kTableMask);
-  const typename V::I one = V::setI(1);
   for (int32_t j = 0; j < count; ++j) {
     typename V::H whole[2];
     D fraction[2];
@@ -93,10 +91,8 @@ inline void copySamples(const LaneOscillator& o, typename V::I bandStart,
       phase.part[h] = V::addD(p, increment.part[h]);
     }
     const F f = V::narrow(fraction[0], fraction[1]);
-    const typename V::I k = V::andI(V::joinHalves(whole[0], whole[1]), mask);
-    const typename V::I next = V::andI(V::addI(k, one), mask);
-    const F t0 = V::gather(o.tables, V::addI(bandStart, k));
-    const F t1 = V::gather(o.tables, V::addI(bandStart, next));
+    F t0, t1;
+    V::tablePairs(o.tables, bandStart, whole[0], whole[1], t0, t1);
     const F y = V::addF(V::mulF(V::subF(V::setF(1.0f), f), t0), V::mulF(f, t1));
     acc[j] = V::addF(acc[j], V::mulF(y, amplitude));
   }
@@ -115,8 +111,8 @@ inline void followBands(LaneOscillator& o, int32_t copy, int32_t first, typename
   for (int32_t l = 0; l < V::kWidth; ++l) {
     if (!(moved >> l & 1)) continue;
     stored[l] = offsets[l];
-    const int32_t band =
-        o.bandFor(o.sources, first + l, o.keyNote[first + l] + kSemitonesPerBandOffset * offsets[l]);
+    const int32_t band = o.bandFor(o.sources, first + l,
+                                   o.keyNote[first + l] + kSemitonesPerBandOffset * offsets[l]);
     if (band >= 0) o.bandStart[copy][first + l] = band * kLaneTableSize;
   }
 }
@@ -144,11 +140,11 @@ void oscillatorStep(const LaneBlock& b, LaneOscillator& o, int32_t first, int32_
     double* phase = o.phase[copy] + first;
     const Halves<V> phaseIn = {{V::loadD(phase), V::loadD(phase + V::kWidth / 2)}};
     if (bent)
-      copySamples<V, true>(o, bandStart, phaseIn, increment, symmetryD, amplitude, acc,
-                           count, phase);
+      copySamples<V, true>(o, bandStart, phaseIn, increment, symmetryD, amplitude, acc, count,
+                           phase);
     else
-      copySamples<V, false>(o, bandStart, phaseIn, increment, symmetryD, amplitude, acc,
-                            count, phase);
+      copySamples<V, false>(o, bandStart, phaseIn, increment, symmetryD, amplitude, acc, count,
+                            phase);
   }
 }
 
@@ -183,8 +179,8 @@ void shapeStep(const LaneBlock& b, typename V::F* acc, int32_t count) {
       const F wet = V::setF(b.shapeA), dry = V::setF(b.shapeB);
       for (int32_t j = 0; j < count; ++j) {
         const F x = acc[j];
-        const F curve = V::addF(V::mulF(V::subF(V::setF(1.0f), V::absF(x)), V::setF(4.0f)),
-                                V::setF(1.0f));
+        const F curve =
+            V::addF(V::mulF(V::subF(V::setF(1.0f), V::absF(x)), V::setF(4.0f)), V::setF(1.0f));
         acc[j] = V::addF(V::mulF(V::mulF(curve, x), wet), V::mulF(dry, x));
       }
       return;
@@ -279,19 +275,17 @@ void filterCoefficients(LaneFilter& fl, FilterLanes<V>& s, int32_t first, int32_
     // max(c, 0) gives 0 for NaN, as fmax does.
     const D x = V::minD(V::maxD(cutoff.part[h], V::setD(0.0)), V::setD(1.0));
     const D t = V::subD(V::mulD(V::setD(10.0), x), V::setD(5.0));
-    const D y = V::addD(
-        V::mulD(V::addD(V::mulD(V::addD(V::mulD(V::setD(0.00082312050791077), t),
-                                        V::setD(0.0157739370387826)),
+    const D y = V::addD(V::mulD(V::addD(V::mulD(V::addD(V::mulD(V::setD(0.00082312050791077), t),
+                                                        V::setD(0.0157739370387826)),
+                                                t),
+                                        V::setD(0.174502948013078)),
                                 t),
-                        V::setD(0.174502948013078)),
-                t),
-        V::setD(1.0));
+                        V::setD(1.0));
     const D y2 = V::mulD(y, y);
     gD[h] = V::mulD(V::mulD(V::mulD(y2, y2), V::setD(0.03125)), rateScale.part[h]);
   }
   g = V::narrow(gD[0], gD[1]);
-  const F r = V::minF(V::maxF(V::mulF(V::setF(0.9f), V::loadF(fl.resonance + row)),
-                              V::setF(0.0f)),
+  const F r = V::minF(V::maxF(V::mulF(V::setF(0.9f), V::loadF(fl.resonance + row)), V::setF(0.0f)),
                       V::setF(0.9f));
   k = V::subF(V::setF(1.0f), V::mulF(V::subF(V::setF(2.0f), r), r));
   const Halves<V> gWide = widen<V>(g);
@@ -372,15 +366,25 @@ template <class V>
 void renderLanes(LaneBlock& b, int32_t first) {
   const int32_t lanes = b.lanes - first < V::kWidth ? b.lanes - first : V::kWidth;
   switch (b.filterType) {
-    case 0: return renderGroup<V, 0>(b, first, lanes);
-    case 1: return renderGroup<V, 1>(b, first, lanes);
-    case 2: return renderGroup<V, 2>(b, first, lanes);
-    case 3: return renderGroup<V, 3>(b, first, lanes);
-    case 4: return renderGroup<V, 4>(b, first, lanes);
-    case 5: return renderGroup<V, 5>(b, first, lanes);
-    case 6: return renderGroup<V, 6>(b, first, lanes);
-    case 7: return renderGroup<V, 7>(b, first, lanes);
-    case 8: return renderGroup<V, 8>(b, first, lanes);
-    default: return;
+    case 0:
+      return renderGroup<V, 0>(b, first, lanes);
+    case 1:
+      return renderGroup<V, 1>(b, first, lanes);
+    case 2:
+      return renderGroup<V, 2>(b, first, lanes);
+    case 3:
+      return renderGroup<V, 3>(b, first, lanes);
+    case 4:
+      return renderGroup<V, 4>(b, first, lanes);
+    case 5:
+      return renderGroup<V, 5>(b, first, lanes);
+    case 6:
+      return renderGroup<V, 6>(b, first, lanes);
+    case 7:
+      return renderGroup<V, 7>(b, first, lanes);
+    case 8:
+      return renderGroup<V, 8>(b, first, lanes);
+    default:
+      return;
   }
 }

@@ -74,7 +74,37 @@ struct Avx2 {
     return _mm256_xor_si256(_mm256_cmpeq_epi32(a, b), _mm256_set1_epi32(-1));
   }
   static int32_t maskI(I mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
-  static F gather(const float* base, I index) { return _mm256_i32gather_ps(base, index, 4); }
+  // Each lane's two neighbours are one 64-bit read; gathers are slower than these plain reads
+  // on the CPUs measured. A position on the last sample of a table reads its neighbour from the
+  // table's start, lane by lane.
+  static void tablePairs(const float* tables, I bandStart, H low, H high, F& t0, F& t1) {
+    const I k = _mm256_and_si256(joinHalves(low, high), _mm256_set1_epi32(kLaneTableSize - 1));
+    const I last = _mm256_cmpeq_epi32(k, _mm256_set1_epi32(kLaneTableSize - 1));
+    // The last sample's pair is read one earlier, so no read leaves the table.
+    alignas(32) int32_t at[kWidth];
+    storeI(at, _mm256_add_epi32(_mm256_add_epi32(bandStart, k), last));
+    const auto pair = [tables, &at](int32_t a, int32_t b) {
+      const __m128 low =
+          _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(tables + at[a])));
+      return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(tables + at[b]));
+    };
+    const F ab = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0, 1)), pair(4, 5), 1);
+    const F cd = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2, 3)), pair(6, 7), 1);
+    t0 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
+    t1 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
+    const int32_t wrapped = _mm256_movemask_ps(_mm256_castsi256_ps(last));
+    if (!wrapped) return;
+    alignas(32) float first[kWidth], second[kWidth];
+    storeF(first, t0);
+    storeF(second, t1);
+    for (int32_t l = 0; l < kWidth; ++l) {
+      if (!(wrapped >> l & 1)) continue;
+      first[l] = tables[at[l] + 1];
+      second[l] = tables[at[l] + 2 - kLaneTableSize];
+    }
+    t0 = loadF(first);
+    t1 = loadF(second);
+  }
 };
 
 #include "engine/lanes/LaneKernel.inl"

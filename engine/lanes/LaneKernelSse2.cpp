@@ -67,10 +67,20 @@ struct Sse2 {
   static I truncF(F v) { return _mm_cvttps_epi32(v); }
   static I cmpNeI(I a, I b) { return _mm_xor_si128(_mm_cmpeq_epi32(a, b), _mm_set1_epi32(-1)); }
   static int32_t maskI(I mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
-  static F gather(const float* base, I index) {
-    alignas(16) int32_t at[kWidth];
-    storeI(at, index);
-    return _mm_setr_ps(base[at[0]], base[at[1]], base[at[2]], base[at[3]]);
+  static void tablePairs(const float* tables, I bandStart, H low, H high, F& t0, F& t1) {
+    alignas(16) int32_t whole[kWidth];
+    alignas(16) int32_t start[kWidth];
+    storeI(whole, joinHalves(low, high));
+    storeI(start, bandStart);
+    alignas(16) float a[kWidth], b[kWidth];
+    for (int32_t l = 0; l < kWidth; ++l) {
+      const float* table = tables + start[l];
+      const int32_t k = whole[l] & (kLaneTableSize - 1);
+      a[l] = table[k];
+      b[l] = table[(k + 1) & (kLaneTableSize - 1)];
+    }
+    t0 = _mm_load_ps(a);
+    t1 = _mm_load_ps(b);
   }
 };
 
