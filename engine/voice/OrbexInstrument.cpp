@@ -36,7 +36,6 @@ void OrbexInstrument::renderVoices(float* outL, float* outR, int32_t samples) {
   int32_t finishedCount = 0;
   lanes_.begin(samples, instrumentBus_);
   for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
-    resetControllerSteps();
     VoiceBase* voice = voices_[slot];
     OrbexVoice* product = productVoice(voice);
     bool done = true;
@@ -44,6 +43,7 @@ void OrbexInstrument::renderVoices(float* outL, float* outR, int32_t samples) {
       clearVoiceBuses(samples);
       done = !voice || voice->render(outL, outR, samples);
     }
+    if (voice) publishControllers(*voice);
     if (done && finishedCount < kVoices) finished[finishedCount++] = slot;
   }
   lanes_.render();

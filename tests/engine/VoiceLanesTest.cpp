@@ -80,6 +80,15 @@ const LaneCase kCases[] = {
        route(h, 0, SynGloIns::kLfo1Source, SynGloIns::kMainPitch, 10000);
        route(h, 1, SynGloIns::kLfo1Source, SynGloIns::kSymmetryOsc1, 9000);
      }},
+    // The smoothed controllers move in every block (see play): the wheel opens the cutoff and
+    // expression the level.
+    {"controllers routed", 24,
+     [](EngineHarness& h) {
+       route(h, 0, SynGloIns::kMonoAftertouch + InstrumentEngine::kModulationWheel,
+             SynGloIns::kCutoffFilter, 10000);
+       route(h, 1, SynGloIns::kMonoAftertouch + InstrumentEngine::kExpression,
+             SynGloIns::kMainAmplitude, 8000);
+     }},
     {"free-running phases", 24,
      [](EngineHarness& h) {
        for (int32_t o = 0; o < 2; ++o) h.setParam(h.oscillator(o), VoiceOscillator::kFreeRun, 1);
@@ -88,7 +97,8 @@ const LaneCase kCases[] = {
 
 // A note at an odd offset in every block, each held three blocks, then released with a short
 // release, so voices start, end and (with a low polyphony) are stolen inside the lane groups;
-// at the start a chord of 26 notes takes every voice and steals two.
+// at the start a chord of 26 notes takes every voice and steals two. Pitch wheel, modulation
+// wheel and expression move in every block.
 std::vector<float> play(int32_t laneWidth, const LaneCase& c) {
   EngineHarness h(44100.0f);
   h.instrument().setLaneWidth(laneWidth);
@@ -101,6 +111,9 @@ std::vector<float> play(int32_t laneWidth, const LaneCase& c) {
   for (int32_t block = 0; block < kBlocks; ++block) {
     const auto note = [](int32_t b) { return 36 + b * 7 % 48; };
     h.noteOn(note(block), 40 + block, block * 37 % kBlock);
+    h.pitchBend(block * 977 % 16384, block * 3 % kBlock);
+    h.controller(1, block * 29 % 128, block * 7 % kBlock);
+    h.controller(11, 127 - block * 17 % 100, block * 5 % kBlock);
     if (block >= kHeldBlocks) h.noteOff(note(block - kHeldBlocks), block * 53 % kBlock);
     if (block == kHeldBlocks)
       for (int32_t k = 0; k < 26; ++k) h.noteOff(30 + 3 * k, 2 * k + 1);
