@@ -69,8 +69,9 @@ struct LaneBlock {
   float* bus;  // the instrument's filter bus; each lane's output is added, lane by lane
 };
 
-// Kernels: lanes first .. first + width - 1 of `block` (first a multiple of the width).
-void renderLanesSse2(LaneBlock& block, int32_t first);
-void renderLanesAvx2(LaneBlock& block, int32_t first);
+// Kernels: every lane of `block`, in groups of the kernel's width (4 for SSE2, 8 for AVX2); the
+// lanes of a last partial group compute on whatever state they hold and add nothing.
+void renderLanesSse2(LaneBlock& block);
+void renderLanesAvx2(LaneBlock& block);
 
 }  // namespace lanes

@@ -298,92 +298,139 @@ void filterCoefficients(LaneFilter& fl, FilterLanes<V>& s, int32_t first, int32_
 }
 
 // Each lane's output of the step is added into the bus lane after lane, so the bus sums the
-// voices in the order the scalar chain adds them.
+// voices in the order the scalar chain adds them. A whole step is turned to one vector of its
+// 8 samples per lane first (V::addStepLanes).
 template <class V>
-inline void addLanes(float* bus, const float (*laneOut)[V::kWidth], int32_t lanes, int32_t count) {
+inline void addLanes(float* bus, const typename V::F* out, int32_t lanes, int32_t count) {
+  if (count == kStepSamples) {
+    V::addStepLanes(bus, out, lanes);
+    return;
+  }
+  alignas(32) float laneOut[kStepSamples][V::kWidth];
+  for (int32_t j = 0; j < count; ++j) V::storeF(laneOut[j], out[j]);
   for (int32_t l = 0; l < lanes; ++l)
     for (int32_t j = 0; j < count; ++j) bus[j] += laneOut[j][l];
 }
 
-template <class V, int32_t kType>
-void renderGroup(LaneBlock& b, int32_t first, int32_t lanes) {
-  using F = typename V::F;
+// One lane group's filter and amplitude state while a chunk renders.
+template <class V>
+struct GroupState {
+  FilterLanes<V> filter;
+  typename V::F amplitude, target, step, g, k;
+  typename V::F acc[kStepSamples];  // the step's oscillator sum, then its output
+  int32_t first;                    // its first lane
+  int32_t lanes;                    // lanes in use
+};
+
+template <class V>
+void loadGroup(const LaneBlock& b, GroupState<V>& group, int32_t first) {
   constexpr int32_t kHalf = V::kWidth / 2;
-  LaneFilter& fl = b.filter;
-  FilterLanes<V> s;
-  double* const state[6] = {fl.low1, fl.high1, fl.band1, fl.low2, fl.high2, fl.band2};
+  const LaneFilter& fl = b.filter;
+  const double* const state[6] = {fl.low1, fl.high1, fl.band1, fl.low2, fl.high2, fl.band2};
+  FilterLanes<V>& s = group.filter;
   typename V::D* const lanesState[6] = {s.l1, s.h1, s.b1, s.l2, s.h2, s.b2};
   for (int32_t v = 0; v < 6; ++v)
     for (int32_t h = 0; h < 2; ++h) lanesState[v][h] = V::loadD(state[v] + first + h * kHalf);
-  F amplitude = V::loadF(fl.amplitude + first);
-  F target = V::loadF(fl.amplitudeTarget + first);
-  F step = V::loadF(fl.amplitudeStep + first);
-  F g = V::loadF(fl.g + first);
-  F k = V::loadF(fl.k + first);
-  alignas(32) float laneOut[kStepSamples][V::kWidth];
+  group.amplitude = V::loadF(fl.amplitude + first);
+  group.target = V::loadF(fl.amplitudeTarget + first);
+  group.step = V::loadF(fl.amplitudeStep + first);
+  group.g = V::loadF(fl.g + first);
+  group.k = V::loadF(fl.k + first);
+  group.first = first;
+  group.lanes = b.lanes - first < V::kWidth ? b.lanes - first : V::kWidth;
+}
 
-  for (int32_t start = 0, row = first; start < b.samples;
-       start += kStepSamples, row += kLaneCapacity) {
-    const int32_t count = b.samples - start < kStepSamples ? b.samples - start : kStepSamples;
-    F acc[kStepSamples];
-    for (F& a : acc) a = V::setF(0.0f);
-    oscillatorStep<V>(b, b.oscillator[0], first, row, count, acc);
-    oscillatorStep<V>(b, b.oscillator[1], first, row, count, acc);
-    shapeStep<V>(b, acc, count);
-
-    target = V::loadF(fl.level + row);
-    step = V::mulF(V::subF(target, amplitude), V::setF(1.0f / kStepSamples));
-    if constexpr (kType != 0) filterCoefficients<V>(fl, s, first, row, g, k);
-    for (int32_t j = 0; j < count; ++j) {
-      amplitude = V::addF(amplitude, step);
-      F y = acc[j];
-      if constexpr (kType != 0) {
-        const Halves<V> x = widen<V>(acc[j]);
-        y = V::narrow(filterSample<V, kType>(s, 0, x.part[0]),
-                      filterSample<V, kType>(s, 1, x.part[1]));
-      }
-      V::storeF(laneOut[j], V::mulF(amplitude, y));
-    }
-    addLanes<V>(b.bus + start, laneOut, lanes, count);
-  }
-
+template <class V, int32_t kType>
+void storeGroup(LaneBlock& b, GroupState<V>& group) {
+  constexpr int32_t kHalf = V::kWidth / 2;
+  const int32_t first = group.first;
   wrapPhases<V>(b, b.oscillator[0], first);
   wrapPhases<V>(b, b.oscillator[1], first);
+  LaneFilter& fl = b.filter;
+  double* const state[6] = {fl.low1, fl.high1, fl.band1, fl.low2, fl.high2, fl.band2};
+  FilterLanes<V>& s = group.filter;
+  typename V::D* const lanesState[6] = {s.l1, s.h1, s.b1, s.l2, s.h2, s.b2};
   for (int32_t v = 0; v < 6; ++v)
     for (int32_t h = 0; h < 2; ++h) V::storeD(state[v] + first + h * kHalf, lanesState[v][h]);
-  V::storeF(fl.amplitude + first, amplitude);
-  V::storeF(fl.amplitudeTarget + first, target);
-  V::storeF(fl.amplitudeStep + first, step);
+  V::storeF(fl.amplitude + first, group.amplitude);
+  V::storeF(fl.amplitudeTarget + first, group.target);
+  V::storeF(fl.amplitudeStep + first, group.step);
   if constexpr (kType != 0) {
-    V::storeF(fl.g + first, g);
-    V::storeF(fl.k + first, k);
+    V::storeF(fl.g + first, group.g);
+    V::storeF(fl.k + first, group.k);
     V::storeD(fl.f + first, s.f[0]);
     V::storeD(fl.f + first + kHalf, s.f[1]);
   }
 }
 
+// kGroups lane groups from `first` on, step by step: their oscillators, distortion and filter
+// coefficients, then the filter samples of the groups side by side (so that one group's filter
+// recursion runs while the other's waits), then their outputs into the bus, group after group.
+template <class V, int32_t kType, int32_t kGroups>
+void renderGroups(LaneBlock& b, int32_t first) {
+  using F = typename V::F;
+  GroupState<V> groups[kGroups];
+  for (int32_t n = 0; n < kGroups; ++n) loadGroup<V>(b, groups[n], first + n * V::kWidth);
+  const LaneFilter& fl = b.filter;
+  for (int32_t start = 0, row = 0; start < b.samples; start += kStepSamples, row += kLaneCapacity) {
+    const int32_t count = b.samples - start < kStepSamples ? b.samples - start : kStepSamples;
+    for (GroupState<V>& group : groups) {
+      for (F& a : group.acc) a = V::setF(0.0f);
+      oscillatorStep<V>(b, b.oscillator[0], group.first, row + group.first, count, group.acc);
+      oscillatorStep<V>(b, b.oscillator[1], group.first, row + group.first, count, group.acc);
+      shapeStep<V>(b, group.acc, count);
+      group.target = V::loadF(fl.level + row + group.first);
+      group.step = V::mulF(V::subF(group.target, group.amplitude), V::setF(1.0f / kStepSamples));
+      if constexpr (kType != 0)
+        filterCoefficients<V>(b.filter, group.filter, group.first, row + group.first, group.g,
+                              group.k);
+    }
+    for (int32_t j = 0; j < count; ++j) {
+      for (GroupState<V>& group : groups) {
+        group.amplitude = V::addF(group.amplitude, group.step);
+        F y = group.acc[j];
+        if constexpr (kType != 0) {
+          const Halves<V> x = widen<V>(y);
+          y = V::narrow(filterSample<V, kType>(group.filter, 0, x.part[0]),
+                        filterSample<V, kType>(group.filter, 1, x.part[1]));
+        }
+        group.acc[j] = V::mulF(group.amplitude, y);
+      }
+    }
+    for (GroupState<V>& group : groups) addLanes<V>(b.bus + start, group.acc, group.lanes, count);
+  }
+  for (GroupState<V>& group : groups) storeGroup<V, kType>(b, group);
+}
+
+// Groups two at a time, a last odd one alone.
+template <class V, int32_t kType>
+void renderType(LaneBlock& b) {
+  int32_t first = 0;
+  for (; first + V::kWidth < b.lanes; first += 2 * V::kWidth) renderGroups<V, kType, 2>(b, first);
+  if (first < b.lanes) renderGroups<V, kType, 1>(b, first);
+}
+
 template <class V>
-void renderLanes(LaneBlock& b, int32_t first) {
-  const int32_t lanes = b.lanes - first < V::kWidth ? b.lanes - first : V::kWidth;
+void renderLanes(LaneBlock& b) {
   switch (b.filterType) {
     case 0:
-      return renderGroup<V, 0>(b, first, lanes);
+      return renderType<V, 0>(b);
     case 1:
-      return renderGroup<V, 1>(b, first, lanes);
+      return renderType<V, 1>(b);
     case 2:
-      return renderGroup<V, 2>(b, first, lanes);
+      return renderType<V, 2>(b);
     case 3:
-      return renderGroup<V, 3>(b, first, lanes);
+      return renderType<V, 3>(b);
     case 4:
-      return renderGroup<V, 4>(b, first, lanes);
+      return renderType<V, 4>(b);
     case 5:
-      return renderGroup<V, 5>(b, first, lanes);
+      return renderType<V, 5>(b);
     case 6:
-      return renderGroup<V, 6>(b, first, lanes);
+      return renderType<V, 6>(b);
     case 7:
-      return renderGroup<V, 7>(b, first, lanes);
+      return renderType<V, 7>(b);
     case 8:
-      return renderGroup<V, 8>(b, first, lanes);
+      return renderType<V, 8>(b);
     default:
       return;
   }

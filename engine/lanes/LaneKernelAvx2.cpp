@@ -74,6 +74,31 @@ struct Avx2 {
     return _mm256_xor_si256(_mm256_cmpeq_epi32(a, b), _mm256_set1_epi32(-1));
   }
   static int32_t maskI(I mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
+  // bus[j] += out[j] of lane 0, then of lane 1, ..., for the 8 samples j of a step: the 8 x 8
+  // block of samples by lanes is turned to lanes by samples first.
+  static void addStepLanes(float* bus, const F* out, int32_t lanes) {
+    const F t0 = _mm256_unpacklo_ps(out[0], out[1]), t1 = _mm256_unpackhi_ps(out[0], out[1]);
+    const F t2 = _mm256_unpacklo_ps(out[2], out[3]), t3 = _mm256_unpackhi_ps(out[2], out[3]);
+    const F t4 = _mm256_unpacklo_ps(out[4], out[5]), t5 = _mm256_unpackhi_ps(out[4], out[5]);
+    const F t6 = _mm256_unpacklo_ps(out[6], out[7]), t7 = _mm256_unpackhi_ps(out[6], out[7]);
+    const F u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const F u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const F u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const F u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const F u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const F u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const F u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const F u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    const F lane[kWidth] = {
+        _mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
+        _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
+        _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
+        _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
+    F sum = _mm256_loadu_ps(bus);
+    for (int32_t l = 0; l < lanes; ++l) sum = _mm256_add_ps(sum, lane[l]);
+    _mm256_storeu_ps(bus, sum);
+  }
+
   // Each lane's two neighbours are one 64-bit read; gathers are slower than these plain reads
   // on the CPUs measured. A position on the last sample of a table reads its neighbour from the
   // table's start, lane by lane.
@@ -111,14 +136,14 @@ struct Avx2 {
 
 }  // namespace
 
-void renderLanesAvx2(LaneBlock& block, int32_t first) {
-  renderLanes<Avx2>(block, first);
+void renderLanesAvx2(LaneBlock& block) {
+  renderLanes<Avx2>(block);
 }
 
 }  // namespace lanes
 
 #else
 
-void lanes::renderLanesAvx2(LaneBlock&, int32_t) {}
+void lanes::renderLanesAvx2(LaneBlock&) {}
 
 #endif

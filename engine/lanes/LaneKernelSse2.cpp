@@ -67,6 +67,21 @@ struct Sse2 {
   static I truncF(F v) { return _mm_cvttps_epi32(v); }
   static I cmpNeI(I a, I b) { return _mm_xor_si128(_mm_cmpeq_epi32(a, b), _mm_set1_epi32(-1)); }
   static int32_t maskI(I mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
+  // bus[j] += out[j] of lane 0, then of lane 1, ..., for the 8 samples j of a step.
+  static void addStepLanes(float* bus, const F* out, int32_t lanes) {
+    F low[kWidth] = {out[0], out[1], out[2], out[3]};
+    F high[kWidth] = {out[4], out[5], out[6], out[7]};
+    _MM_TRANSPOSE4_PS(low[0], low[1], low[2], low[3]);
+    _MM_TRANSPOSE4_PS(high[0], high[1], high[2], high[3]);
+    F sumLow = _mm_loadu_ps(bus), sumHigh = _mm_loadu_ps(bus + 4);
+    for (int32_t l = 0; l < lanes; ++l) {
+      sumLow = _mm_add_ps(sumLow, low[l]);
+      sumHigh = _mm_add_ps(sumHigh, high[l]);
+    }
+    _mm_storeu_ps(bus, sumLow);
+    _mm_storeu_ps(bus + 4, sumHigh);
+  }
+
   static void tablePairs(const float* tables, I bandStart, H low, H high, F& t0, F& t1) {
     alignas(16) int32_t whole[kWidth];
     alignas(16) int32_t start[kWidth];
@@ -88,14 +103,14 @@ struct Sse2 {
 
 }  // namespace
 
-void renderLanesSse2(LaneBlock& block, int32_t first) {
-  renderLanes<Sse2>(block, first);
+void renderLanesSse2(LaneBlock& block) {
+  renderLanes<Sse2>(block);
 }
 
 }  // namespace lanes
 
 #else
 
-void lanes::renderLanesSse2(LaneBlock&, int32_t) {}
+void lanes::renderLanesSse2(LaneBlock&) {}
 
 #endif

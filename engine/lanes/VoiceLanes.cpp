@@ -232,12 +232,10 @@ void VoiceLanes::render() {
   // Lanes of a last partial group compute on neutral state and add nothing.
   const int32_t groupEnd = (count_ + width_ - 1) / width_ * width_;
   for (int32_t lane = count_; lane < groupEnd; ++lane) clearLane(lane);
-  for (int32_t first = 0; first < count_; first += width_) {
-    if (width_ == lanes::kAvx2Lanes)
-      lanes::renderLanesAvx2(block_, first);
-    else
-      lanes::renderLanesSse2(block_, first);
-  }
+  if (width_ == lanes::kAvx2Lanes)
+    lanes::renderLanesAvx2(block_);
+  else
+    lanes::renderLanesSse2(block_);
   leases_[0].reset();
   leases_[1].reset();
   for (int32_t lane = 0; lane < count_; ++lane) writeVoice(*voices_[lane], lane);
