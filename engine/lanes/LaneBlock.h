@@ -8,8 +8,10 @@
 // own instruction sets and nothing of theirs may be shared with code that runs on any CPU.
 //
 // Units are those of the scalar voice chain: phases and increments in table samples (1024 per
-// cycle), streams one entry per control step of 8 samples; a stream entry of lane l at step s is
-// stream[s * kLaneCapacity + l].
+// cycle), streams one entry per control step of 8 samples. The streams lie group by group (a
+// group's streams stay in the first-level cache while its voices write them): the entry of lane
+// l (in group l / width) at step s is stream[(l / width) * groupFloats + s * stepFloats +
+// l % width], where stream points at the stream's first entry of group 0.
 
 #include <cstdint>
 
@@ -66,6 +68,8 @@ struct LaneBlock {
   int32_t filterType;            // 0: "OffOn" off; else "Type " 1..8
   LaneOscillator oscillator[2];
   LaneFilter filter;
+  int32_t stepFloats;  // stream layout (above)
+  int32_t groupFloats;
   float* bus;  // the instrument's filter bus; each lane's output is added, lane by lane
 };
 

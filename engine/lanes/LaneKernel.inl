@@ -372,18 +372,18 @@ void renderGroups(LaneBlock& b, int32_t first) {
   GroupState<V> groups[kGroups];
   for (int32_t n = 0; n < kGroups; ++n) loadGroup<V>(b, groups[n], first + n * V::kWidth);
   const LaneFilter& fl = b.filter;
-  for (int32_t start = 0, row = 0; start < b.samples; start += kStepSamples, row += kLaneCapacity) {
+  for (int32_t start = 0, step = 0; start < b.samples; start += kStepSamples, ++step) {
     const int32_t count = b.samples - start < kStepSamples ? b.samples - start : kStepSamples;
     for (GroupState<V>& group : groups) {
+      const int32_t row = group.first / V::kWidth * b.groupFloats + step * b.stepFloats;
       for (F& a : group.acc) a = V::setF(0.0f);
-      oscillatorStep<V>(b, b.oscillator[0], group.first, row + group.first, count, group.acc);
-      oscillatorStep<V>(b, b.oscillator[1], group.first, row + group.first, count, group.acc);
+      oscillatorStep<V>(b, b.oscillator[0], group.first, row, count, group.acc);
+      oscillatorStep<V>(b, b.oscillator[1], group.first, row, count, group.acc);
       shapeStep<V>(b, group.acc, count);
-      group.target = V::loadF(fl.level + row + group.first);
+      group.target = V::loadF(fl.level + row);
       group.step = V::mulF(V::subF(group.target, group.amplitude), V::setF(1.0f / kStepSamples));
       if constexpr (kType != 0)
-        filterCoefficients<V>(b.filter, group.filter, group.first, row + group.first, group.g,
-                              group.k);
+        filterCoefficients<V>(b.filter, group.filter, group.first, row, group.g, group.k);
     }
     for (int32_t j = 0; j < count; ++j) {
       for (GroupState<V>& group : groups) {
@@ -402,12 +402,16 @@ void renderGroups(LaneBlock& b, int32_t first) {
   for (GroupState<V>& group : groups) storeGroup<V, kType>(b, group);
 }
 
-// Groups two at a time, a last odd one alone.
+// Groups three at a time, then the two or one left.
 template <class V, int32_t kType>
 void renderType(LaneBlock& b) {
   int32_t first = 0;
-  for (; first + V::kWidth < b.lanes; first += 2 * V::kWidth) renderGroups<V, kType, 2>(b, first);
-  if (first < b.lanes) renderGroups<V, kType, 1>(b, first);
+  for (; first + 2 * V::kWidth < b.lanes; first += 3 * V::kWidth)
+    renderGroups<V, kType, 3>(b, first);
+  if (first + V::kWidth < b.lanes)
+    renderGroups<V, kType, 2>(b, first);
+  else if (first < b.lanes)
+    renderGroups<V, kType, 1>(b, first);
 }
 
 template <class V>

@@ -29,19 +29,10 @@ int32_t VoiceLanes::bandFor(const void* sources, int32_t lane, int32_t note) {
 
 VoiceLanes::VoiceLanes() {
   setWidth(lanes::bestLaneWidth());
-  for (int32_t o = 0; o < 2; ++o) {
-    lanes::LaneOscillator& lane = block_.oscillator[o];
-    const int32_t first = o == 0 ? OrbexVoice::kAmplitude1Stream : OrbexVoice::kAmplitude2Stream;
-    lane.amplitude = streams_[first];
-    lane.pitch = streams_[first + 1];
-    lane.symmetry = streams_[first + 2];
-    lane.bandFor = &VoiceLanes::bandFor;
-  }
-  block_.filter.cutoff = streams_[OrbexVoice::kCutoffStream];
-  block_.filter.resonance = streams_[OrbexVoice::kResonanceStream];
-  block_.filter.level = streams_[OrbexVoice::kAmplitudeStream];
+  for (lanes::LaneOscillator& lane : block_.oscillator) lane.bandFor = &VoiceLanes::bandFor;
 }
 
+// The stream layout follows the width: a group's step holds every stream's entries of its lanes.
 void VoiceLanes::setWidth(int32_t width) {
   width_ = lanes::kScalarLanes;
   for (int32_t w : {lanes::kAvx2Lanes, lanes::kSse2Lanes})
@@ -49,6 +40,23 @@ void VoiceLanes::setWidth(int32_t width) {
       width_ = w;
       break;
     }
+  block_.stepFloats = OrbexVoice::kStreamCount * width_;
+  block_.groupFloats = kStreamEntries * block_.stepFloats;
+  const auto stream = [this](int32_t s) { return streams_ + s * width_; };
+  for (int32_t o = 0; o < 2; ++o) {
+    lanes::LaneOscillator& lane = block_.oscillator[o];
+    const int32_t first = o == 0 ? OrbexVoice::kAmplitude1Stream : OrbexVoice::kAmplitude2Stream;
+    lane.amplitude = stream(first);
+    lane.pitch = stream(first + 1);
+    lane.symmetry = stream(first + 2);
+  }
+  block_.filter.cutoff = stream(OrbexVoice::kCutoffStream);
+  block_.filter.resonance = stream(OrbexVoice::kResonanceStream);
+  block_.filter.level = stream(OrbexVoice::kAmplitudeStream);
+}
+
+float* VoiceLanes::column(int32_t lane, int32_t stream) {
+  return streams_ + lane / width_ * block_.groupFloats + stream * width_ + lane % width_;
 }
 
 bool VoiceLanes::ChunkSettings::operator==(const ChunkSettings& other) const {
@@ -134,8 +142,8 @@ bool VoiceLanes::add(OrbexVoice& voice, bool& finished) {
     return false;
   const int32_t lane = count_++;
   float* columns[OrbexVoice::kStreamCount];
-  for (int32_t s = 0; s < OrbexVoice::kStreamCount; ++s) columns[s] = streams_[s] + lane;
-  voice.controlPass(samples_, columns, kLaneCapacity);
+  for (int32_t s = 0; s < OrbexVoice::kStreamCount; ++s) columns[s] = column(lane, s);
+  voice.controlPass(samples_, columns, block_.stepFloats);
   finished = voice.ampEnvelope().isIdle();
   voices_[lane] = &voice;
   readVoice(voice, lane);
@@ -216,8 +224,10 @@ void VoiceLanes::clearLane(int32_t lane) {
     value[lane] = 0.0f;
   lf.rateScale[lane] = 1.0f;
   const int32_t steps = controlStepsOf(samples_);
-  for (float* stream : streams_)
-    for (int32_t s = 0; s < steps; ++s) stream[s * kLaneCapacity + lane] = 0.0f;
+  for (int32_t s = 0; s < OrbexVoice::kStreamCount; ++s) {
+    float* entry = column(lane, s);
+    for (int32_t step = 0; step < steps; ++step) entry[step * block_.stepFloats] = 0.0f;
+  }
 }
 
 void VoiceLanes::render() {

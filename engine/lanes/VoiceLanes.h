@@ -61,6 +61,8 @@ class VoiceLanes {
   void readVoice(OrbexVoice& voice, int32_t lane);
   void writeVoice(OrbexVoice& voice, int32_t lane) const;
   void clearLane(int32_t lane);
+  // First entry of `stream` for `lane`; the next step's entry lies block_.stepFloats further.
+  float* column(int32_t lane, int32_t stream);
 
   int32_t width_ = lanes::kScalarLanes;
   int32_t samples_ = 0;
@@ -70,6 +72,9 @@ class VoiceLanes {
   OrbexVoice* voices_[lanes::kLaneCapacity] = {};
   lanes::LaneBlock block_ = {};
   BandSource bandSources_[2][lanes::kLaneCapacity];
-  alignas(32) float streams_[OrbexVoice::kStreamCount][kStreamEntries * lanes::kLaneCapacity] = {};
+  // Group by group (LaneBlock.h): each step of a group holds every stream's entries of its lanes.
+  static constexpr int32_t kStreamFloats =
+      OrbexVoice::kStreamCount * kStreamEntries * lanes::kLaneCapacity;
+  alignas(32) float streams_[kStreamFloats] = {};
   std::optional<MixedTables::Lease> leases_[2];
 };
