@@ -6,7 +6,9 @@
 //            oscillator), LFO 1 routed to the cutoff through the first modulation route, chorus
 //            mode 1 (four taps).
 // Arguments: voices (1, 8, 24), sample rate (44100, 96000) and lane width (1 = each voice
-// through its own chain, the reference; 4 = SSE2 lanes; 8 = AVX2 lanes).
+// through its own chain, the reference; 4 = SSE2 lanes; 8 = AVX2 lanes, each forced for every
+// chunk; 0 = automatic, the plug-in's default: the widest the CPU has, narrower for a few
+// voices).
 // Counters: realtime_factor = seconds of audio per second of CPU time (the bar for 24 voices
 // of the default sound is 30); ns_per_voice_sample = CPU time per voice and output sample,
 // chorus and the plug-in shell included.
@@ -90,7 +92,7 @@ void renderHeldNotes(benchmark::State& state, Sound sound) {
   const int32_t voices = static_cast<int32_t>(state.range(0));
   const float sampleRate = static_cast<float>(state.range(1));
   const int32_t laneWidth = static_cast<int32_t>(state.range(2));
-  if (!lanes::laneWidthAvailable(laneWidth)) {
+  if (laneWidth != VoiceLanes::kAutomaticWidth && !lanes::laneWidthAvailable(laneWidth)) {
     state.SkipWithError("this CPU has no lanes of that width (8 needs AVX2 and FMA, 4 SSE2)");
     return;
   }
@@ -142,9 +144,9 @@ void RealtimeHeavySound(benchmark::State& state) {
 
 BENCHMARK(RealtimeDefaultSound)
     ->ArgNames({"voices", "rate", "lanes"})
-    ->ArgsProduct({{1, 8, 24}, {44100, 96000}, {1, 4, 8}})
+    ->ArgsProduct({{1, 8, 24}, {44100, 96000}, {0, 1, 4, 8}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealtimeHeavySound)
     ->ArgNames({"voices", "rate", "lanes"})
-    ->ArgsProduct({{1, 8, 24}, {44100, 96000}, {1, 4, 8}})
+    ->ArgsProduct({{1, 8, 24}, {44100, 96000}, {0, 1, 4, 8}})
     ->Unit(benchmark::kMicrosecond);

@@ -28,21 +28,28 @@ int32_t VoiceLanes::bandFor(const void* sources, int32_t lane, int32_t note) {
 }
 
 VoiceLanes::VoiceLanes() {
-  setWidth(lanes::bestLaneWidth());
+  setWidth(kAutomaticWidth);
   for (lanes::LaneOscillator& lane : block_.oscillator) lane.bandFor = &VoiceLanes::bandFor;
 }
 
-// The stream layout follows the width: a group's step holds every stream's entries of its lanes.
 void VoiceLanes::setWidth(int32_t width) {
+  automatic_ = width == kAutomaticWidth;
+  if (automatic_) width = lanes::bestLaneWidth();
   width_ = lanes::kScalarLanes;
   for (int32_t w : {lanes::kAvx2Lanes, lanes::kSse2Lanes})
     if (width >= w && lanes::laneWidthAvailable(w)) {
       width_ = w;
       break;
     }
-  block_.stepFloats = OrbexVoice::kStreamCount * width_;
+  useWidth(width_);
+}
+
+// The stream layout follows the width: a group's step holds every stream's entries of its lanes.
+void VoiceLanes::useWidth(int32_t width) {
+  chunkWidth_ = width;
+  block_.stepFloats = OrbexVoice::kStreamCount * width;
   block_.groupFloats = kStreamEntries * block_.stepFloats;
-  const auto stream = [this](int32_t s) { return streams_ + s * width_; };
+  const auto stream = [this, width](int32_t s) { return streams_ + s * width; };
   for (int32_t o = 0; o < 2; ++o) {
     lanes::LaneOscillator& lane = block_.oscillator[o];
     const int32_t first = o == 0 ? OrbexVoice::kAmplitude1Stream : OrbexVoice::kAmplitude2Stream;
@@ -56,7 +63,8 @@ void VoiceLanes::setWidth(int32_t width) {
 }
 
 float* VoiceLanes::column(int32_t lane, int32_t stream) {
-  return streams_ + lane / width_ * block_.groupFloats + stream * width_ + lane % width_;
+  return streams_ + lane / chunkWidth_ * block_.groupFloats + stream * chunkWidth_ +
+         lane % chunkWidth_;
 }
 
 bool VoiceLanes::ChunkSettings::operator==(const ChunkSettings& other) const {
@@ -65,7 +73,15 @@ bool VoiceLanes::ChunkSettings::operator==(const ChunkSettings& other) const {
          wavetables[0] == other.wavetables[0] && wavetables[1] == other.wavetables[1];
 }
 
-void VoiceLanes::begin(int32_t samples, float* filterBus) {
+// A group costs its whole width however few of its lanes play: chosen automatically, a single
+// voice renders through its own chain and up to four voices in the narrower lanes.
+void VoiceLanes::begin(int32_t samples, float* filterBus, int32_t voices) {
+  int32_t width = width_;
+  if (automatic_ && voices <= 1)
+    width = lanes::kScalarLanes;
+  else if (automatic_ && voices <= lanes::kSse2Lanes && width > lanes::kSse2Lanes)
+    width = lanes::kSse2Lanes;
+  if (width != chunkWidth_) useWidth(width);
   samples_ = samples;
   count_ = 0;
   block_.bus = filterBus;
@@ -133,7 +149,7 @@ void VoiceLanes::adopt(const ChunkSettings& settings) {
 }
 
 bool VoiceLanes::add(OrbexVoice& voice, bool& finished) {
-  if (width_ == lanes::kScalarLanes || count_ == kLaneCapacity) return false;
+  if (chunkWidth_ == lanes::kScalarLanes || count_ == kLaneCapacity) return false;
   ChunkSettings settings;
   if (!laneable(voice, settings)) return false;
   if (count_ == 0)
@@ -240,9 +256,9 @@ void VoiceLanes::render() {
     block_.oscillator[o].sources = bandSources_[o];
   }
   // Lanes of a last partial group compute on neutral state and add nothing.
-  const int32_t groupEnd = (count_ + width_ - 1) / width_ * width_;
+  const int32_t groupEnd = (count_ + chunkWidth_ - 1) / chunkWidth_ * chunkWidth_;
   for (int32_t lane = count_; lane < groupEnd; ++lane) clearLane(lane);
-  if (width_ == lanes::kAvx2Lanes)
+  if (chunkWidth_ == lanes::kAvx2Lanes)
     lanes::renderLanesAvx2(block_);
   else
     lanes::renderLanesSse2(block_);

@@ -29,12 +29,16 @@ class VoiceLanes {
   VoiceLanes(const VoiceLanes&) = delete;
   VoiceLanes& operator=(const VoiceLanes&) = delete;
 
-  // 1 (the per-voice chain), 4 or 8; a width the CPU lacks gives the widest it has below it.
+  static constexpr int32_t kAutomaticWidth = 0;
+  // 1 (the per-voice chain), 4 or 8, used for every chunk; a width the CPU lacks gives the
+  // widest it has below it. kAutomaticWidth (the default): the widest the CPU has, narrower for
+  // chunks with only a few voices.
   void setWidth(int32_t width);
   int32_t width() const { return width_; }
 
-  // Audio thread, once per chunk of `samples` (1..512) before its voices, with the filter bus.
-  void begin(int32_t samples, float* filterBus);
+  // Audio thread, once per chunk of `samples` (1..512) before its `voices` sounding voices, with
+  // the filter bus. The chunk renders at the set width, or narrower for a few voices.
+  void begin(int32_t samples, float* filterBus, int32_t voices);
   // Runs the voice's control pass into a lane and answers true, with `finished` set when the
   // amplitude envelope has ended; false when the voice must render through its own chain.
   bool add(OrbexVoice& voice, bool& finished);
@@ -61,10 +65,13 @@ class VoiceLanes {
   void readVoice(OrbexVoice& voice, int32_t lane);
   void writeVoice(OrbexVoice& voice, int32_t lane) const;
   void clearLane(int32_t lane);
+  void useWidth(int32_t width);
   // First entry of `stream` for `lane`; the next step's entry lies block_.stepFloats further.
   float* column(int32_t lane, int32_t stream);
 
-  int32_t width_ = lanes::kScalarLanes;
+  bool automatic_ = true;
+  int32_t width_ = lanes::kScalarLanes;       // set
+  int32_t chunkWidth_ = lanes::kScalarLanes;  // the chunk's
   int32_t samples_ = 0;
   int32_t count_ = 0;
   ChunkSettings settings_;

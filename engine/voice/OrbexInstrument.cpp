@@ -34,7 +34,7 @@ void OrbexInstrument::renderVoices(float* outL, float* outR, int32_t samples) {
   }
   int32_t finished[kVoices];
   int32_t finishedCount = 0;
-  lanes_.begin(samples, instrumentBus_);
+  lanes_.begin(samples, instrumentBus_, counters_.inUse);
   for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
     VoiceBase* voice = voices_[slot];
     OrbexVoice* product = productVoice(voice);

@@ -28,7 +28,9 @@ class OrbexInstrument : public InstrumentEngine {
   // The product voices of the slots (voices[slot], as attachVoices has them), for the lanes.
   void attachLaneVoices(OrbexVoice* voices) { laneVoices_ = voices; }
   // Voices rendered side by side: 1 (each voice through its own chain, the reference), 4 (SSE2)
-  // or 8 (AVX2); the widest the CPU has unless set. User-interface thread, while no audio runs.
+  // or 8 (AVX2), forced for every chunk (narrower where the CPU lacks it); 0 (the default): the
+  // widest the CPU has, narrower for chunks of only a few voices. User-interface thread, while
+  // no audio runs.
   void setLaneWidth(int32_t width) { lanes_.setWidth(width); }
   int32_t laneWidth() const { return lanes_.width(); }
 

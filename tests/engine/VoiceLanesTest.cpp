@@ -97,8 +97,9 @@ const LaneCase kCases[] = {
 
 // A note at an odd offset in every block, each held three blocks, then released with a short
 // release, so voices start, end and (with a low polyphony) are stolen inside the lane groups;
-// at the start a chord of 26 notes takes every voice and steals two. Pitch wheel, modulation
-// wheel and expression move in every block.
+// at the start a chord of 26 notes takes every voice and steals two. A pause in the notes lets
+// the voices fall to a few and none (where the automatic width narrows) before they rise again.
+// Pitch wheel, modulation wheel and expression move in every block.
 std::vector<float> play(int32_t laneWidth, const LaneCase& c) {
   EngineHarness h(44100.0f);
   h.instrument().setLaneWidth(laneWidth);
@@ -110,7 +111,8 @@ std::vector<float> play(int32_t laneWidth, const LaneCase& c) {
   std::vector<float> out, left, right;
   for (int32_t block = 0; block < kBlocks; ++block) {
     const auto note = [](int32_t b) { return 36 + b * 7 % 48; };
-    h.noteOn(note(block), 40 + block, block * 37 % kBlock);
+    const bool pause = block >= 20 && block < 28;
+    if (!pause) h.noteOn(note(block), 40 + block, block * 37 % kBlock);
     h.pitchBend(block * 977 % 16384, block * 3 % kBlock);
     h.controller(1, block * 29 % 128, block * 7 % kBlock);
     h.controller(11, 127 - block * 17 % 100, block * 5 % kBlock);
@@ -129,7 +131,7 @@ class LaneRendering : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(LaneRendering, RenderWhatEachVoiceRendersAlone) {
   const int32_t width = GetParam();
-  if (!lanes::laneWidthAvailable(width))
+  if (width != VoiceLanes::kAutomaticWidth && !lanes::laneWidthAvailable(width))
     GTEST_SKIP() << "this CPU cannot run lanes of width " << width
                  << (width == lanes::kAvx2Lanes ? " (no AVX2 and FMA)" : " (no SSE2)");
   for (const LaneCase& c : kCases) {
@@ -153,22 +155,28 @@ TEST_P(LaneRendering, RenderWhatEachVoiceRendersAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LaneRendering,
-                         ::testing::Values(lanes::kSse2Lanes, lanes::kAvx2Lanes),
+                         ::testing::Values(lanes::kSse2Lanes, lanes::kAvx2Lanes,
+                                           VoiceLanes::kAutomaticWidth),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
-                           return info.param == lanes::kAvx2Lanes ? "Avx2" : "Sse2";
+                           return info.param == lanes::kAvx2Lanes   ? "Avx2"
+                                  : info.param == lanes::kSse2Lanes ? "Sse2"
+                                                                    : "Automatic";
                          });
 
-// A width the CPU lacks falls back to the widest it has below it, never to one it cannot run.
+// A width the CPU lacks falls back to the widest it has below it, never to one it cannot run;
+// the automatic width (the default) is the widest the CPU has.
 TEST(VoiceLaneWidth, FallsBackToWhatTheCpuRuns) {
   EngineHarness h(44100.0f);
   EXPECT_EQ(h.instrument().laneWidth(), lanes::bestLaneWidth());
-  for (int32_t asked : {0, 1, 2, 4, 7, 8, 16}) {
+  for (int32_t asked : {1, 2, 4, 7, 8, 16}) {
     h.instrument().setLaneWidth(asked);
     const int32_t got = h.instrument().laneWidth();
     EXPECT_TRUE(lanes::laneWidthAvailable(got)) << asked;
-    EXPECT_LE(got, std::max(asked, 1)) << asked;
+    EXPECT_LE(got, asked) << asked;
   }
   h.instrument().setLaneWidth(8);
+  EXPECT_EQ(h.instrument().laneWidth(), lanes::bestLaneWidth());
+  h.instrument().setLaneWidth(VoiceLanes::kAutomaticWidth);
   EXPECT_EQ(h.instrument().laneWidth(), lanes::bestLaneWidth());
 }
 

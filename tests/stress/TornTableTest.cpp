@@ -1,9 +1,10 @@
 // No torn table is heard: while the user-interface thread flips "Osc 1 Wave 1" (the host's
 // setParameter) between two waveforms as fast as it can, each flip re-mixing and publishing
-// oscillator 1's band tables, a sustained note is rendered on the audio thread. Every chunk the
-// voice renders must have heard one whole mix, never part of one and part of the other.
+// oscillator 1's band tables, sustained notes are rendered on the audio thread. Every chunk the
+// voices render must have heard one whole mix, never part of one and part of the other (each
+// voice through its own chain takes the tables for itself, so there it is one voice).
 //
-// The reference is exact: two more instances, seeded alike, play the same note with the wave
+// The reference is exact: two more instances, seeded alike, play the same notes with the wave
 // fixed to each of the two waveforms. The oscillators' phases depend on pitch alone, and with
 // the filter switched off (the distortion is at 0) the voices' sum in the filter bus is the
 // oscillators' sum times the amplitude ramp, before the chorus, whose state remembers earlier
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "engine/lanes/LaneWidth.h"
 #include "engine/oscillators/WavetableOscillator.h"
@@ -35,7 +37,7 @@ constexpr auto kRenderTime = std::chrono::milliseconds(600);
 constexpr uint32_t kSeed = 3;
 constexpr int32_t kWave1Entry = 0;  // host entry "Osc 1 Wave 1"
 
-// One plug-in playing note 60 with oscillator 1 on "Wave 1" alone.
+// One plug-in playing with oscillator 1 on "Wave 1" alone.
 struct Player {
   Player(int32_t wave, int32_t laneWidth) {
     if (!rig.start() || !(synth = rig.object())) {
@@ -49,7 +51,12 @@ struct Player {
     oscillator.setValue(0, W::kBalance, 0);  // "Wave 2" has no weight
     oscillator.setValue(0, W::kWave1, wave);
     rig.plugin().processReplacing(kBlock);  // the first cycle configures the outputs
-    events.noteOn(0, 0, 60, 100);
+    // Through the lanes six notes, rendered together from one lease of the tables per chunk;
+    // each voice through its own chain takes its own lease, so there one note.
+    const std::vector<int32_t> notes = laneWidth == lanes::kScalarLanes
+                                           ? std::vector<int32_t>{60}
+                                           : std::vector<int32_t>{48, 55, 60, 64, 67, 72};
+    for (int32_t note : notes) events.noteOn(0, 0, note, 100);
     rig.plugin().processEvents(events);
   }
   // One block; -> the voices' sum of its only chunk.
@@ -60,7 +67,7 @@ struct Player {
 
   testsupport::PluginRig rig{testsupport::RigOptions::inProcess()};
   OrbexPlugin* synth = nullptr;
-  VstEventList events{4};
+  VstEventList events{8};
 };
 
 bool sameChunk(const float* a, const float* b) {
