@@ -11,11 +11,6 @@ using lanes::kLaneCapacity;
 using lanes::kLaneCopies;
 using lanes::kLaneTableSize;
 
-constexpr float kSpreadThreshold = 0.001f;     // as the voice's audio pass
-constexpr float kOscillator1Spread = 0.8625f;  // oscillator 1's share of the spread
-constexpr float kHardKnee = 1.001f;
-constexpr float kHardCeiling = 0.4f;
-
 }  // namespace
 
 // The band the kernel asks for when a lane's pitch moves it to another band offset.
@@ -120,30 +115,32 @@ bool VoiceLanes::laneable(OrbexVoice& voice, ChunkSettings& settings) {
 // the distortion curve's constants and the filter type.
 void VoiceLanes::adopt(const ChunkSettings& settings) {
   settings_ = settings;
-  const bool unison = settings.spread > kSpreadThreshold;
+  const bool unison = settings.spread > OrbexVoice::kSpreadThreshold;
   block_.copies = unison ? kLaneCopies : 1;
   for (int32_t o = 0; o < 2; ++o) {
     float* factors = copyFactors_[o];
     for (int32_t c = 0; c < kLaneCopies; ++c) factors[c] = 1.0f;
-    const float spread = o == 0 ? settings.spread * kOscillator1Spread : settings.spread;
+    const float spread =
+        o == 0 ? settings.spread * OrbexVoice::kOscillator1Spread : settings.spread;
     for (int32_t i = 0; i < block_.copies; ++i) {
       const OscillatorBase::SpreadStep& step = OscillatorBase::kSpreadSteps[i];
       block_.copyOrder[i] = unison ? step.copy : 0;
-      if (unison) factors[step.copy] = 1.0f + spread * step.factorPerSpread;
+      if (unison) factors[step.copy] = OscillatorBase::spreadFactor(i, spread);
     }
   }
   const float intensity = settings.intensity;
   if (settings.distortionType == Distortion::kSoft) {
+    const Distortion::SoftCurve curve = Distortion::SoftCurve::at(intensity);
     block_.shape = lanes::LaneShape::kSoft;
-    block_.shapeA = intensity * 0.5f;
-    block_.shapeB = 1.0f - intensity;
+    block_.shapeA = curve.wet;
+    block_.shapeB = curve.dry;
   } else {
     // "Modula" without its streams is the hard curve at "Intense", as in Distortion.
-    const float k = std::sqrt(std::sqrt(intensity));
+    const Distortion::HardCurve curve = Distortion::HardCurve::at(intensity);
     block_.shape = intensity == 0.0f ? lanes::LaneShape::kPass : lanes::LaneShape::kHard;
-    block_.shapeA = 1.0f - k;
-    block_.shapeB = kHardKnee - k;
-    block_.shapeC = kHardCeiling * k;
+    block_.shapeA = curve.dry;
+    block_.shapeB = curve.knee;
+    block_.shapeC = curve.ceiling;
   }
   block_.filterType = settings.filterType;
 }

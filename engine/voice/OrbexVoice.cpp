@@ -11,8 +11,6 @@ namespace {
 
 constexpr float kOscillatorLevel = 0.35f;
 constexpr float kUnisonLevel = 0.4f;              // both oscillators while "Spread" is on
-constexpr float kSpreadThreshold = 0.001f;        // cents of "Spread" that count as on
-constexpr float kOscillator1Spread = 0.8625f;     // oscillator 1's share of the spread
 constexpr float kDetunePerCent = 0.00083333335f;  // 1/1200: cents to pitch units
 constexpr float kCutoffSmoothing = 0.002f;
 constexpr float kInverseRandomMax = 1.0f / 32767.0f;

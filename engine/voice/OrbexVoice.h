@@ -80,6 +80,11 @@ class OrbexVoice : public VoiceBase {
     kRandomOffsetCount
   };
 
+  // "Spread" (cents) above this renders both oscillators in unison; oscillator 1 takes this
+  // share of the spread.
+  static constexpr float kSpreadThreshold = 0.001f;
+  static constexpr float kOscillator1Spread = 0.8625f;
+
   OrbexVoice();
 
   // User-interface thread, once after construction: the plug-in, the synth-global module, the
