@@ -1,4 +1,4 @@
-// The audio pass of one lane group, written once over a vector type V and compiled by each
+// The audio pass of the lane groups, written once over a vector type V and compiled by each
 // kernel file with its own instruction set (LaneKernelSse2.cpp, LaneKernelAvx2.cpp), inside an
 // anonymous namespace, so none of it is shared with code that runs on any CPU.
 //
@@ -8,13 +8,15 @@
 // amplitude ramp (VoiceFilter). Per control step the coefficients of all lanes are computed
 // together from the streams; the rare band changes are looked up lane by lane.
 //
+// The constants are those of the scalar chain, restated here because the kernels may include
+// no code of the rest of the engine; the lane tests hold both to the same samples.
+//
 // V provides: kWidth, the float vector F (kWidth lanes), the double vector D (kWidth / 2 lanes),
 // the int vector I (kWidth lanes) and the half int vector H (kWidth / 2 lanes), with the
 // operations used below; tablePairs reads table[k] and table[(k + 1) mod 1024] of each lane's
 // band for the whole parts k of the two halves' positions.
 
 constexpr int32_t kStepSamples = 8;
-constexpr int32_t kTableMask = kLaneTableSize - 1;
 constexpr int32_t kSemitonesPerBandOffset = 3;
 constexpr float kBandOffsetScale = 16.01f;
 constexpr float kMaxIncrement = 1024.0f;
