@@ -26,6 +26,7 @@ struct LaneCase {
   const char* name;
   int32_t polyphony;
   std::function<void(EngineHarness&)> sound;
+  float rate = 44100.0f;
 };
 
 void route(EngineHarness& h, int32_t route, int32_t source, int32_t destination, int32_t amount) {
@@ -89,6 +90,13 @@ const LaneCase kCases[] = {
        route(h, 1, SynGloIns::kMonoAftertouch + InstrumentEngine::kExpression,
              SynGloIns::kMainAmplitude, 8000);
      }},
+    {"default sound at 96 kHz", 24, [](EngineHarness&) {}, 96000.0f},
+    {"unison, LP24 at 48 kHz", 24,
+     [](EngineHarness& h) {
+       h.setParam(h.synGlo(), SynGloIns::kSpread, 3000);
+       filterType(h, VoiceFilter::kLp24);
+     },
+     48000.0f},
     {"free-running phases", 24,
      [](EngineHarness& h) {
        for (int32_t o = 0; o < 2; ++o) h.setParam(h.oscillator(o), VoiceOscillator::kFreeRun, 1);
@@ -101,7 +109,7 @@ const LaneCase kCases[] = {
 // the voices fall to a few and none (where the automatic width narrows) before they rise again.
 // Pitch wheel, modulation wheel and expression move in every block.
 std::vector<float> play(int32_t laneWidth, const LaneCase& c) {
-  EngineHarness h(44100.0f);
+  EngineHarness h(c.rate);
   h.instrument().setLaneWidth(laneWidth);
   h.setParam(h.ampEnvelope(), Envelope::kReleaseTime, 40);
   h.setParam(h.synGlo(), SynGloIns::kExactness, 90);  // per-note random offsets
