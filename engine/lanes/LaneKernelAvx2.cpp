@@ -108,10 +108,11 @@ struct Avx2 {
     // The last sample's pair is read one earlier, so no read leaves the table.
     alignas(32) int32_t at[kWidth];
     storeI(at, _mm256_add_epi32(_mm256_add_epi32(bandStart, k), last));
+    // Two lanes' pairs: 64-bit reads that need no alignment.
     const auto pair = [tables, &at](int32_t a, int32_t b) {
-      const __m128 low =
-          _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(tables + at[a])));
-      return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(tables + at[b]));
+      const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + at[a]));
+      const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + at[b]));
+      return _mm_castsi128_ps(_mm_unpacklo_epi64(low, high));
     };
     const F ab = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0, 1)), pair(4, 5), 1);
     const F cd = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2, 3)), pair(6, 7), 1);
