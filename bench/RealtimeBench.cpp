@@ -1,9 +1,14 @@
 // Realtime factor of the whole synthesizer: the product plug-in in this process, driven through
-// the binary interface as a host drives it (processReplacing in blocks of 512 frames at
-// 44.1 kHz, one thread), with held notes on every voice. Two sounds:
+// the binary interface as a host drives it (processReplacing in blocks of 512 frames, one
+// thread), with held notes on every voice. Two sounds:
 //   Default  LP12 filter, chorus on (the sound the plug-in opens with);
-//   Heavy    LP24 filter, unison "Spread" on, LFO 1 routed to the cutoff through the first
-//            modulation route, chorus mode 1 (four taps).
+//   Heavy    the unison program: LP24 filter, unison "Spread" on (three copies of each
+//            oscillator), LFO 1 routed to the cutoff through the first modulation route, chorus
+//            mode 1 (four taps).
+// Arguments: voices (1, 8, 24), sample rate (44100, 96000) and lane width (1 = each voice
+// through its own chain, the reference; 4 = SSE2 lanes; 8 = AVX2 lanes, each forced for every
+// chunk; 0 = automatic, the plug-in's default: the widest the CPU has, narrower for a few
+// voices).
 // Counters: realtime_factor = seconds of audio per second of CPU time (the bar for 24 voices
 // of the default sound is 30); ns_per_voice_sample = CPU time per voice and output sample,
 // chorus and the plug-in shell included.
@@ -17,13 +22,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/lanes/LaneWidth.h"
 #include "host/lib/VstEventList.h"
 #include "host/lib/VstPlugin.h"
 #include "plugin/OrbexPlugin.h"
 
 namespace {
 
-constexpr float kSampleRate = 44100.0f;
 constexpr int32_t kBlock = 512;
 
 enum class Sound { kDefault, kHeavy };
@@ -85,6 +90,12 @@ void prepareSound(OrbexPlugin& synth, Sound sound) {
 
 void renderHeldNotes(benchmark::State& state, Sound sound) {
   const int32_t voices = static_cast<int32_t>(state.range(0));
+  const float sampleRate = static_cast<float>(state.range(1));
+  const int32_t laneWidth = static_cast<int32_t>(state.range(2));
+  if (laneWidth != VoiceLanes::kAutomaticWidth && !lanes::laneWidthAvailable(laneWidth)) {
+    state.SkipWithError("this CPU has no lanes of that width (8 needs AVX2 and FMA, 4 SSE2)");
+    return;
+  }
   ScratchSettings settings;
   VstPlugin plugin;
   if (!plugin.loadEntry(inProcessEntry)) {
@@ -92,12 +103,13 @@ void renderHeldNotes(benchmark::State& state, Sound sound) {
     return;
   }
   plugin.open();
-  plugin.setSampleRate(kSampleRate);
+  plugin.setSampleRate(sampleRate);
   plugin.setBlockSize(kBlock);
   plugin.prepareBuffers(kBlock);
   plugin.resume();
   auto& synth = *static_cast<OrbexPlugin*>(static_cast<AudioEffect*>(plugin.effect()->object));
   prepareSound(synth, sound);
+  synth.orbexInstrument().setLaneWidth(laneWidth);
   plugin.processReplacing(kBlock);  // the first cycle configures the outputs
 
   // Routes are built at note-on, so the sound is set before the notes start.
@@ -115,7 +127,7 @@ void renderHeldNotes(benchmark::State& state, Sound sound) {
 
   const double frames = static_cast<double>(state.iterations()) * kBlock;
   if (cpuSeconds > 0.0) {
-    state.counters["realtime_factor"] = frames / kSampleRate / cpuSeconds;
+    state.counters["realtime_factor"] = frames / sampleRate / cpuSeconds;
     state.counters["ns_per_voice_sample"] = cpuSeconds * 1e9 / (frames * voices);
   }
 }
@@ -130,5 +142,11 @@ void RealtimeHeavySound(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RealtimeDefaultSound)->Arg(1)->Arg(24)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RealtimeHeavySound)->Arg(1)->Arg(24)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RealtimeDefaultSound)
+    ->ArgNames({"voices", "rate", "lanes"})
+    ->ArgsProduct({{1, 8, 24}, {44100, 96000}, {0, 1, 4, 8}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(RealtimeHeavySound)
+    ->ArgNames({"voices", "rate", "lanes"})
+    ->ArgsProduct({{1, 8, 24}, {44100, 96000}, {0, 1, 4, 8}})
+    ->Unit(benchmark::kMicrosecond);

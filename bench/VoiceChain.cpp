@@ -1,5 +1,6 @@
 // Cost of the voice chain per voice and sample: the engine alone (no plug-in shell), with a
-// number of held notes rendered in blocks of 512 samples at 44.1 kHz. The reported counter
+// number of held notes rendered in blocks of 512 samples at 44.1 kHz, for each lane width
+// (1 = each voice through its own chain; 4 = SSE2 lanes; 8 = AVX2 lanes). The reported counter
 // "voice_samples" is a rate; its inverse is the time per voice-sample.
 //
 //   orbex_bench --benchmark_filter=VoiceChain
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "../tests/engine/EngineHarness.h"
+#include "engine/lanes/LaneWidth.h"
 
 namespace {
 
@@ -16,7 +18,13 @@ constexpr int32_t kBlock = 512;
 
 void renderHeldNotes(benchmark::State& state, bool unison) {
   const int32_t voices = static_cast<int32_t>(state.range(0));
+  const int32_t laneWidth = static_cast<int32_t>(state.range(1));
+  if (!lanes::laneWidthAvailable(laneWidth)) {
+    state.SkipWithError("this CPU has no lanes of that width (8 needs AVX2 and FMA, 4 SSE2)");
+    return;
+  }
   EngineHarness h(44100.0f);
+  h.instrument().setLaneWidth(laneWidth);
   // A long sustain, so every voice sounds for the whole run.
   h.setParam(h.ampEnvelope(), Envelope::kAttackTime, 10);
   if (unison) h.setParam(h.synGlo(), SynGloIns::kSpread, 1000);
@@ -45,5 +53,5 @@ void VoiceChainUnison(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(VoiceChain)->Arg(1)->Arg(8)->Arg(24);
-BENCHMARK(VoiceChainUnison)->Arg(24);
+BENCHMARK(VoiceChain)->ArgNames({"voices", "lanes"})->ArgsProduct({{1, 8, 24}, {1, 4, 8}});
+BENCHMARK(VoiceChainUnison)->ArgNames({"voices", "lanes"})->ArgsProduct({{24}, {1, 4, 8}});

@@ -35,6 +35,11 @@ inline float clampStrength(float v) {
 
 }  // namespace
 
+Distortion::HardCurve Distortion::HardCurve::at(float intensity) {
+  const float k = std::sqrt(std::sqrt(intensity));
+  return {1.0f - k, kHardKnee - k, kHardCeiling * k};
+}
+
 uint32_t Distortion::typeTag() const {
   return ::typeTag("VD01");
 }
@@ -104,23 +109,19 @@ void Distortion::processType(int32_t type, const float* in, float* out, int32_t 
 
 template <bool kReplace>
 void Distortion::processHard(const float* in, float* out, int32_t samples, float intensity) {
-  const float k = std::sqrt(std::sqrt(intensity));
-  const float dry = 1.0f - k;
-  const float knee = kHardKnee - k;
-  const float ceiling = kHardCeiling * k;
+  const HardCurve c = HardCurve::at(intensity);
   for (int32_t i = 0; i < samples; ++i) {
     const float x = in[i];
-    emit<kReplace>(out + i, (ceiling / (std::fabs(x) + knee) + dry) * x);
+    emit<kReplace>(out + i, (c.ceiling / (std::fabs(x) + c.knee) + c.dry) * x);
   }
 }
 
 template <bool kReplace>
 void Distortion::processSoft(const float* in, float* out, int32_t samples, float intensity) {
-  const float wet = intensity * 0.5f;
-  const float dry = 1.0f - intensity;
+  const SoftCurve c = SoftCurve::at(intensity);
   for (int32_t i = 0; i < samples; ++i) {
     const float x = in[i];
-    emit<kReplace>(out + i, ((1.0f - std::fabs(x)) * 4.0f + 1.0f) * x * wet + dry * x);
+    emit<kReplace>(out + i, ((1.0f - std::fabs(x)) * 4.0f + 1.0f) * x * c.wet + c.dry * x);
   }
 }
 

@@ -29,6 +29,17 @@ class Distortion : public AudioProcessor {
   enum Type : int32_t { kHard, kSoft, kModula };
   static constexpr int32_t kReportIntensity = 0;
 
+  // The constants of a call's curve at "Intense" i: hard, y = (ceiling / (|x| + knee) + dry) x
+  // with k = i^0.25; soft, y = ((1 - |x|) 4 + 1) x wet + dry x.
+  struct HardCurve {
+    float dry, knee, ceiling;
+    static HardCurve at(float intensity);
+  };
+  struct SoftCurve {
+    float wet, dry;
+    static SoftCurve at(float intensity) { return {intensity * 0.5f, 1.0f - intensity}; }
+  };
+
   void buildTable(ParamTable** tableCell, int32_t instrumentCount) override;
   using ModuleBase::buildTable;
   uint32_t typeTag() const override;
@@ -48,6 +59,8 @@ class Distortion : public AudioProcessor {
   float amplitude() const { return amplitude_; }
 
  private:
+  friend class VoiceLanes;  // reads the curve's settings for a chunk in lanes
+
   template <bool kReplace>
   void processHard(const float* in, float* out, int32_t samples, float intensity);
   template <bool kReplace>

@@ -67,6 +67,8 @@ class VoiceFilter : public AudioProcessor {
   float amplitude() const { return amplitude_; }
 
  private:
+  friend class VoiceLanes;  // reads and writes the state around a chunk in lanes
+
   struct StageState {
     double low = 0.0;
     double high = 0.0;

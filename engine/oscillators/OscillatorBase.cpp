@@ -12,7 +12,7 @@ void OscillatorBase::render(int32_t samples) {
 
 void OscillatorBase::renderSpread(int32_t samples, float spread) {
   for (int32_t i = 0; i < copies_ && i < kMaxCopies; ++i) {
-    incrementFactor_ = 1.0f + spread * kSpreadSteps[i].factorPerSpread;
+    incrementFactor_ = spreadFactor(i, spread);
     renderCopy(samples, kSpreadSteps[i].copy);
   }
   incrementFactor_ = 1.0f;

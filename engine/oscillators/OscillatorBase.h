@@ -32,6 +32,10 @@ class OscillatorBase : public ModuleBase {
     float factorPerSpread;
   };
   static const SpreadStep kSpreadSteps[kMaxCopies];
+  // The increment factor of unison step i (0..4) at `spread`.
+  static float spreadFactor(int32_t i, float spread) {
+    return 1.0f + spread * kSpreadSteps[i].factorPerSpread;
+  }
 
  protected:
   int32_t copies_ = kMaxCopies;

@@ -70,6 +70,8 @@ class VoiceOscillator : public OscillatorBase {
   int32_t band(int32_t copy) const { return bands_[clampCopy(copy)]; }  // mixed band 0..24
 
  private:
+  friend class VoiceLanes;  // reads and writes the copies' state around a chunk in lanes
+
   static int32_t clampCopy(int32_t copy) {
     return copy < 0 ? 0 : copy >= kCopyCount ? kCopyCount - 1 : copy;
   }

@@ -14,17 +14,12 @@ constexpr float kInverse127 = 1.0f / 127.0f;
 constexpr int32_t kPedalThreshold = QueuedMidiEvent::kPedalThreshold;
 constexpr int32_t kPitchBendSensitivityRpn = 0;
 
-float smoothingFactor(float sampleRate) {
-  return std::clamp(1000.0f / sampleRate, 0.0001f, 0.25f);
-}
-
 }  // namespace
 
 InstrumentEngine::InstrumentEngine(int32_t outputChannels)
     : outputChannels_(std::clamp(outputChannels, 1, 6)) {
   controllers_[kExpression] = 1.0f;
-  targets_[kExpression] = 1.0f;
-  for (float& entry : controllerSteps_[kExpression]) entry = 1.0f;
+  smoothing_.reset(controllers_);
 }
 
 void InstrumentEngine::init(EngineHost* plugin, int32_t instrumentIndex, int32_t maxVoices) {
@@ -164,13 +159,7 @@ void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
   if (active_) {
     const size_t bytes = static_cast<size_t>(samples) * sizeof(float);
     if (instrumentBus_) std::memset(instrumentBus_, 0, bytes);
-    for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
-      if (oscillatorBus_) std::memset(oscillatorBus_, 0, bytes);
-      if (distortionBus_) std::memset(distortionBus_, 0, bytes);
-      resetControllerSteps();
-      VoiceBase* voice = voices_[slot];
-      if (!voice || voice->render(outL, outR, samples)) plugin_->freeVoice(slot);
-    }
+    renderVoices(outL, outR, samples);
     applyLossRamp(samples);
     applyFadeOut(samples);
     if (instrumentBus_) lastBusSample_ = instrumentBus_[samples - 1];
@@ -182,6 +171,22 @@ void InstrumentEngine::renderChunk(float* outL, float* outR, int32_t samples) {
   }
   advanceLfoPhases(samples);
   finishControllers();
+}
+
+void InstrumentEngine::renderVoices(float* outL, float* outR, int32_t samples) {
+  for (int32_t slot = pool_->firstOf(instrument_); slot >= 0; slot = pool_->nextOf(instrument_)) {
+    clearVoiceBuses(samples);
+    VoiceBase* voice = voices_[slot];
+    const bool finished = !voice || voice->render(outL, outR, samples);
+    if (voice) publishControllers(*voice);
+    if (finished) plugin_->freeVoice(slot);
+  }
+}
+
+void InstrumentEngine::clearVoiceBuses(int32_t samples) {
+  const size_t bytes = static_cast<size_t>(samples) * sizeof(float);
+  if (oscillatorBus_) std::memset(oscillatorBus_, 0, bytes);
+  if (distortionBus_) std::memset(distortionBus_, 0, bytes);
 }
 
 void InstrumentEngine::applyLossRamp(int32_t samples) {
@@ -234,36 +239,18 @@ void InstrumentEngine::postProcess(float*, float*, int32_t) {
 
 // --- Controllers ------------------------------------------------------------------------------
 
-// The smoothed controllers follow their targets with a one-pole step every 64 samples. The
-// trajectory is computed once per chunk; every voice replays it through stepControllers.
+// The smoothed controllers follow their targets with a one-pole step every 64 samples; the
+// trajectory is computed once per chunk.
 void InstrumentEngine::prepareControllers(int32_t samples) {
-  const int32_t steps = std::clamp((samples + kControllerStepSamples - 1) / kControllerStepSamples,
-                                   1, kControllerSteps - 1);
-  controllerStepCount_ = steps;
-  if (active_) {
-    const float c = smoothingFactor(sampleRate_);
-    for (int32_t k = 0; k < kSmoothedControllers; ++k) {
-      float level = controllers_[k];
-      for (int32_t s = 0; s < steps; ++s) {
-        level = (1.0f - c) * level + c * targets_[k];
-        controllerSteps_[k][s] = level;
-      }
-    }
-  } else {
-    for (int32_t k = 0; k < kSmoothedControllers; ++k) controllerSteps_[k][steps - 1] = targets_[k];
-  }
+  smoothing_.prepare(samples, sampleRate_, active_, controllers_);
 }
 
-void InstrumentEngine::stepControllers() {
-  if (controllerStep_ >= controllerStepCount_) return;
-  for (int32_t k = 0; k < kSmoothedControllers; ++k)
-    controllers_[k] = controllerSteps_[k][controllerStep_];
-  ++controllerStep_;
+void InstrumentEngine::publishControllers(VoiceBase& voice) {
+  smoothing_.publish(voice.takeControllerSteps(), controllers_);
 }
 
 void InstrumentEngine::finishControllers() {
-  for (int32_t k = 0; k < kSmoothedControllers; ++k)
-    controllers_[k] = controllerSteps_[k][controllerStepCount_ - 1];
+  smoothing_.publish(smoothing_.steps(), controllers_);
 }
 
 const float* InstrumentEngine::controllerSource(int32_t controller) const {
@@ -272,7 +259,8 @@ const float* InstrumentEngine::controllerSource(int32_t controller) const {
 
 float InstrumentEngine::controllerTarget(int32_t controller) const {
   controller = std::clamp(controller, 0, kControllerCount - 1);
-  return controller < kSmoothedControllers ? targets_[controller] : controllers_[controller];
+  return controller < kSmoothedControllers ? smoothing_.target(controller)
+                                           : controllers_[controller];
 }
 
 // --- MIDI -------------------------------------------------------------------------------------
@@ -314,10 +302,10 @@ void InstrumentEngine::handleMidiEvent(const QueuedMidiEvent& event) {
       plugin_->programChangeRequest(instrument_, data1);
       break;
     case 0xD0:
-      targets_[kChannelAftertouch] = data1 * kInverse127;
+      smoothing_.setTarget(kChannelAftertouch, data1 * kInverse127);
       break;
     case 0xE0:
-      targets_[kPitchWheel] = static_cast<float>(data2 * 128 + data1) / 8191.5f - 1.0f;
+      smoothing_.setTarget(kPitchWheel, static_cast<float>(data2 * 128 + data1) / 8191.5f - 1.0f);
       break;
     case 0xF0:
       plugin_->systemMessage(event.status, event.data1, event.data2);
@@ -332,13 +320,13 @@ void InstrumentEngine::controlChange(int32_t number, int32_t value) {
   const float v = value * kInverse127;
   switch (number) {
     case 1:
-      targets_[kModulationWheel] = v;
+      smoothing_.setTarget(kModulationWheel, v);
       break;
     case 2:
-      targets_[kBreath] = v;
+      smoothing_.setTarget(kBreath, v);
       break;
     case 4:
-      targets_[kFoot] = v;
+      smoothing_.setTarget(kFoot, v);
       break;
     case 6:
       if (rpnComplete_ && rpnNumber_ == kPitchBendSensitivityRpn && plugin_)
@@ -348,7 +336,7 @@ void InstrumentEngine::controlChange(int32_t number, int32_t value) {
       volumeOffset_ = v - 1.0f;
       break;
     case 11:
-      targets_[kExpression] = v;
+      smoothing_.setTarget(kExpression, v);
       break;
     case 16:
     case 17:
@@ -447,11 +435,8 @@ void InstrumentEngine::reset() {
   lastBusSample_ = 0.0f;
   lossLevel_ = 0.0f;
   for (int32_t k = 0; k < kControllerCount; ++k) controllers_[k] = 0.0f;
-  for (int32_t k = 0; k < kSmoothedControllers; ++k) targets_[k] = 0.0f;
   controllers_[kExpression] = 1.0f;
-  targets_[kExpression] = 1.0f;
-  for (int32_t k = 0; k < kSmoothedControllers; ++k)
-    std::fill(std::begin(controllerSteps_[k]), std::end(controllerSteps_[k]), controllers_[k]);
+  smoothing_.reset(controllers_);
   volumeOffset_ = 0.0f;
   counters_.onlyHeldNote = false;
   lastNote_ = -1;

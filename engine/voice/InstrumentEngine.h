@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "engine/EngineConstants.h"
+#include "engine/voice/ControllerSmoothing.h"
 #include "engine/voice/EventQueue.h"
 #include "engine/voice/ModuleHost.h"
 #include "engine/voice/MonoKeyTable.h"
@@ -37,8 +38,7 @@ class InstrumentEngine : public ModuleHost {
   static constexpr int32_t kPendingCapacity = EventQueue::kPendingCapacity;
   // A block's fade of the instrument's voices before it frees them.
   static constexpr float kFadeOutSeconds = 0.003f;
-  static constexpr int32_t kControllerStepSamples = 64;
-  static constexpr int32_t kControllerSteps = kMaxChunkSamples / kControllerStepSamples + 1;
+  static constexpr int32_t kControllerStepSamples = ControllerSmoothing::kStepSamples;
   static constexpr int32_t kSharedLfoPhases = 4;
   static constexpr int32_t kMaxVoicesLimit = 24;
   static_assert(SustainPedal::kCapacity == 2 * kMaxVoicesLimit, "two held note-offs per voice");
@@ -51,7 +51,7 @@ class InstrumentEngine : public ModuleHost {
     kBreath,
     kFoot,
     kExpression,
-    kSmoothedControllers,  // the six above are smoothed
+    kSmoothedControllers,  // the six above are smoothed (ControllerSmoothing)
     kGeneralPurpose1 = kSmoothedControllers,
     kGeneralPurpose2,
     kGeneralPurpose3,
@@ -98,10 +98,13 @@ class InstrumentEngine : public ModuleHost {
     handleMidiEvent(QueuedMidiEvent{0, status, data1, data2});
   }
   virtual void controlChange(int32_t number, int32_t value);
+  // Once per chunk, before its voices: the smoothed controllers' trajectory through the chunk.
   virtual void prepareControllers(int32_t samples);
-  virtual void resetControllerSteps() { controllerStep_ = 0; }
-  // Called by a voice every 64 samples of its control-step counter.
-  virtual void stepControllers();
+  // After a voice has run its control pass: the smoothed values reach the step of the chunk
+  // that the voice's own 64-sample steps reached (VoiceBase::takeControllerSteps), which the
+  // next voice then starts from; a voice that passed no step leaves them.
+  void publishControllers(VoiceBase& voice);
+  // After the chunk: the values of its last step.
   virtual void finishControllers();
   // Clamped to 1..maximum voices; clears the mono key table; 1 means mono.
   virtual void setPolyphony(int32_t voices);
@@ -188,6 +191,10 @@ class InstrumentEngine : public ModuleHost {
  protected:
   // Renders one chunk of 1..512 samples at the output pointers.
   void renderChunk(float* outL, float* outR, int32_t samples);
+  // The chunk's sounding voices in pool order, each through its own render with the per-voice
+  // buses cleared before it; a finished voice is freed. An instrument may render them its way.
+  virtual void renderVoices(float* outL, float* outR, int32_t samples);
+  void clearVoiceBuses(int32_t samples);
   void finishBlock(int32_t frames);
   // The fade towards a block (requestFadeOut) on the chunk's voice sum.
   void applyFadeOut(int32_t samples);
@@ -221,11 +228,9 @@ class InstrumentEngine : public ModuleHost {
   SpinLock renderLock_;
   SpinLock parameterLock_;
 
-  float controllers_[kControllerCount] = {};
-  float targets_[kSmoothedControllers] = {};
-  float controllerSteps_[kSmoothedControllers][kControllerSteps] = {};
-  int32_t controllerStep_ = 0;
-  int32_t controllerStepCount_ = 1;
+  float controllers_[kControllerCount] = {};  // what the voices read
+  ControllerSmoothing smoothing_;
+  static_assert(ControllerSmoothing::kControllers == kSmoothedControllers, "one per controller");
   float volumeOffset_ = 0.0f;
 
   SustainPedal pedal_;

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "engine/effects/Chorus.h"
+#include "engine/lanes/VoiceLanes.h"
 #include "engine/voice/InstrumentEngine.h"
 
+class OrbexVoice;
 class SynGloIns;
 
 class OrbexInstrument : public InstrumentEngine {
@@ -23,6 +25,14 @@ class OrbexInstrument : public InstrumentEngine {
   // the instrument stays active while the chorus answers that it produced sound.
   void postProcess(float* outL, float* outR, int32_t samples) override;
   float effectTailSeconds() const override { return chorus_.tailTime(); }
+  // The product voices of the slots (voices[slot], as attachVoices has them), for the lanes.
+  void attachLaneVoices(OrbexVoice* voices) { laneVoices_ = voices; }
+  // Voices rendered side by side: 1 (each voice through its own chain, the reference), 4 (SSE2)
+  // or 8 (AVX2), forced for every chunk (narrower where the CPU lacks it); 0 (the default): the
+  // widest the CPU has, narrower for chunks of only a few voices. User-interface thread, while
+  // no audio runs.
+  void setLaneWidth(int32_t width) { lanes_.setWidth(width); }
+  int32_t laneWidth() const { return lanes_.width(); }
 
   Chorus& chorus() { return chorus_; }
   SynGloIns* synGlo() const { return synGlo_; }
@@ -30,7 +40,13 @@ class OrbexInstrument : public InstrumentEngine {
  private:
   using InstrumentEngine::init;
 
+  void renderVoices(float* outL, float* outR, int32_t samples) override;
+  // The product voice `voice` is, when it is one of the attached ones.
+  OrbexVoice* productVoice(VoiceBase* voice) const;
+
   Chorus chorus_;
+  VoiceLanes lanes_;
+  OrbexVoice* laneVoices_ = nullptr;
   SynGloIns* synGlo_ = nullptr;
   bool wasActive_ = false;
 };

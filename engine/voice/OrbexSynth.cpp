@@ -19,4 +19,5 @@ void OrbexSynth::wire(EngineHost* host, float* const* streams) {
   instrument_.chorus().setSharedBus(0, filter);
   instrument_.init(host, 0, &synGlo_);
   instrument_.setBuses(filter, oscillators, distortion);
+  instrument_.attachLaneVoices(voices_);
 }

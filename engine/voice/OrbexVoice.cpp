@@ -11,8 +11,6 @@ namespace {
 
 constexpr float kOscillatorLevel = 0.35f;
 constexpr float kUnisonLevel = 0.4f;              // both oscillators while "Spread" is on
-constexpr float kSpreadThreshold = 0.001f;        // cents of "Spread" that count as on
-constexpr float kOscillator1Spread = 0.8625f;     // oscillator 1's share of the spread
 constexpr float kDetunePerCent = 0.00083333335f;  // 1/1200: cents to pitch units
 constexpr float kCutoffSmoothing = 0.002f;
 constexpr float kInverseRandomMax = 1.0f / 32767.0f;
@@ -159,7 +157,7 @@ bool OrbexVoice::render(float*, float*, int32_t samples) {
   if (!instrument_ || !routeParams_) return true;
   if (samples <= 0) return ampEnvelope_.isIdle();
   samples = std::min(samples, kMaxChunkSamples);
-  controlPass(samples);
+  controlPass(samples, streams_, 1);
   audioPass(samples);
   return ampEnvelope_.isIdle();
 }
@@ -206,7 +204,7 @@ void OrbexVoice::stretchGenerators() {
   }
 }
 
-void OrbexVoice::controlPass(int32_t samples) {
+void OrbexVoice::controlPass(int32_t samples, float* const* streams, int32_t stride) {
   baseValues();
   applyStaticRoutes();
 
@@ -229,14 +227,14 @@ void OrbexVoice::controlPass(int32_t samples) {
     for (int32_t g : {kAmpGenerator, kGlideGenerator, kFilterGenerator, kLfo1Generator})
       batch = std::min(batch, generators_[g].count);
     batch = std::max(batch, 1);  // a generator that failed to move on cannot stall the pass
-    runControlSteps(batch, streamIndex, reportedCutoff, pitchBendOffset);
+    runControlSteps(batch, streamIndex, reportedCutoff, pitchBendOffset, streams, stride);
     remaining -= batch;
     advanceGenerators(batch);
   }
 }
 
 void OrbexVoice::runControlSteps(int32_t steps, int32_t& streamIndex, float reportedCutoff,
-                                 float pitchBendOffset) {
+                                 float pitchBendOffset, float* const* streams, int32_t stride) {
   GeneratorOutput& amp = generators_[kAmpGenerator];
   GeneratorOutput& filterEnvelope = generators_[kFilterGenerator];
   GeneratorOutput& glide = generators_[kGlideGenerator];
@@ -257,15 +255,16 @@ void OrbexVoice::runControlSteps(int32_t steps, int32_t& streamIndex, float repo
     const float scaledDepth = (envelopeSign_ - cutoff) * envelopeDepth_;
     const float pitch = glide.value + d[SynGloIns::kMainPitch] + pitchBendOffset;
 
-    streams_[kAmplitude1Stream][index] = d[SynGloIns::kAmplitudeOsc1];
-    streams_[kPitch1Stream][index] = pitch + d[SynGloIns::kPitchOsc1];
-    streams_[kSymmetry1Stream][index] = d[SynGloIns::kSymmetryOsc1];
-    streams_[kAmplitude2Stream][index] = d[SynGloIns::kAmplitudeOsc2];
-    streams_[kPitch2Stream][index] = pitch + d[SynGloIns::kPitchOsc2];
-    streams_[kSymmetry2Stream][index] = d[SynGloIns::kSymmetryOsc2];
-    streams_[kCutoffStream][index] = scaledDepth * filterEnvelope.value + cutoff;
-    streams_[kResonanceStream][index] = d[SynGloIns::kResonanceFilter];
-    streams_[kAmplitudeStream][index] = amp.value * d[SynGloIns::kMainAmplitude];
+    const int32_t at = index * stride;
+    streams[kAmplitude1Stream][at] = d[SynGloIns::kAmplitudeOsc1];
+    streams[kPitch1Stream][at] = pitch + d[SynGloIns::kPitchOsc1];
+    streams[kSymmetry1Stream][at] = d[SynGloIns::kSymmetryOsc1];
+    streams[kAmplitude2Stream][at] = d[SynGloIns::kAmplitudeOsc2];
+    streams[kPitch2Stream][at] = pitch + d[SynGloIns::kPitchOsc2];
+    streams[kSymmetry2Stream][at] = d[SynGloIns::kSymmetryOsc2];
+    streams[kCutoffStream][at] = scaledDepth * filterEnvelope.value + cutoff;
+    streams[kResonanceStream][at] = d[SynGloIns::kResonanceFilter];
+    streams[kAmplitudeStream][at] = amp.value * d[SynGloIns::kMainAmplitude];
   }
   smoothedCutoff_ = smoothedCutoff;
   streamIndex = index;

@@ -80,6 +80,11 @@ class OrbexVoice : public VoiceBase {
     kRandomOffsetCount
   };
 
+  // "Spread" (cents) above this renders both oscillators in unison; oscillator 1 takes this
+  // share of the spread.
+  static constexpr float kSpreadThreshold = 0.001f;
+  static constexpr float kOscillator1Spread = 0.8625f;
+
   OrbexVoice();
 
   // User-interface thread, once after construction: the plug-in, the synth-global module, the
@@ -118,11 +123,15 @@ class OrbexVoice : public VoiceBase {
     int32_t count = kNeverCount;
   };
 
-  void controlPass(int32_t samples);
+  friend class VoiceLanes;  // runs the control pass into a lane and the audio pass in lanes
+
+  // Entry i of stream s goes to streams[s][i * stride]: the shared streams (stride 1) or a
+  // lane's column of the lanes' streams.
+  void controlPass(int32_t samples, float* const* streams, int32_t stride);
   void baseValues();
   void stretchGenerators();
   void runControlSteps(int32_t steps, int32_t& streamIndex, float reportedCutoff,
-                       float pitchBendOffset);
+                       float pitchBendOffset, float* const* streams, int32_t stride);
   void advanceGenerators(int32_t steps);
   void audioPass(int32_t samples);
 

@@ -111,7 +111,7 @@ void VoiceBase::applyStaticRoutes() {
 
 void VoiceBase::stepRoutes() {
   controlCounter_ = (controlCounter_ + kControlStepSamples) % kControllerStepSamples;
-  if (controlCounter_ == 0 && instrument_) instrument_->stepControllers();
+  if (controlCounter_ == 0) ++controllerSteps_;
   if (destinationBytes_ > 0)
     std::memcpy(working_, snapshot_, static_cast<size_t>(destinationBytes_));
   for (const RouteEntry* r = routes_[kDynamicMultiplicative]; r->source; ++r)

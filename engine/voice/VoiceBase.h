@@ -70,9 +70,16 @@ class VoiceBase : public ModuleHost {
                    int32_t routeCount, int32_t depthDestinationCount);
   // Once per chunk, after the base destination values: static routes, then the snapshot.
   void applyStaticRoutes();
-  // Every control step: advances the instrument's controller smoothing every 64 samples,
-  // restores the destinations from the snapshot and applies the dynamic routes.
+  // Every control step: counts the voice's 64-sample controller steps, restores the
+  // destinations from the snapshot and applies the dynamic routes.
   void stepRoutes();
+  // The controller steps (InstrumentEngine::kControllerStepSamples) the voice's control steps
+  // passed since the last call; the instrument publishes its smoothed controllers accordingly.
+  int32_t takeControllerSteps() {
+    const int32_t steps = controllerSteps_;
+    controllerSteps_ = 0;
+    return steps;
+  }
 
   // Wiring (construction and note-on). Indices out of range are ignored.
   void setSource(int32_t index, const float* value, bool isStatic);
@@ -113,6 +120,7 @@ class VoiceBase : public ModuleHost {
   float polyAftertouch_ = 0.0f;
   float pitchBendDepth_ = 0.0f;
   int32_t controlCounter_ = 0;    // samples of control steps, modulo 64
+  int32_t controllerSteps_ = 0;   // times controlCounter_ came round since takeControllerSteps
   int32_t subStepRemainder_ = 0;  // samples computed beyond the chunks so far
 
   const float* sources_[kMaxSources] = {};

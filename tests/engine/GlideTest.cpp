@@ -9,6 +9,7 @@
 
 #include "EngineHarness.h"
 #include "LfoRig.h"
+#include "engine/lanes/LaneWidth.h"
 #include "engine/modulators/Glide.h"
 
 namespace {
@@ -132,6 +133,8 @@ class GlideVoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     h = std::make_unique<EngineHarness>(kTestSampleRate);
+    // The shared streams are written by the per-voice chain; lanes keep a column per voice.
+    h->instrument().setLaneWidth(lanes::kScalarLanes);
     h->setParam(h->voiceAt(0).glide(), Glide::kMode, Glide::kOn);
     h->setParam(h->voiceAt(0).glide(), Glide::kTime, 100);
     h->setParam(h->ampEnvelope(), Envelope::kReleaseTime, 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "engine/lanes/LaneWidth.h"
 
 namespace {
 
@@ -48,7 +49,11 @@ void useSines(EngineHarness& h) {
 
 class OrbexVoiceTest : public ::testing::Test {
  protected:
-  void SetUp() override { h = std::make_unique<EngineHarness>(44100.0f); }
+  void SetUp() override {
+    h = std::make_unique<EngineHarness>(44100.0f);
+    // The shared streams are written by the per-voice chain; lanes keep a column per voice.
+    h->instrument().setLaneWidth(lanes::kScalarLanes);
+  }
   float streamAt(int32_t stream, int32_t step = 0) const { return h->stream(stream)[step]; }
 
   std::unique_ptr<EngineHarness> h;
@@ -210,6 +215,7 @@ TEST_F(OrbexVoiceTest, MainAmplitudeFollowsVolumeVelocityAndController) {
   };
   for (const auto& c : cases) {
     EngineHarness e(44100.0f);
+    e.instrument().setLaneWidth(lanes::kScalarLanes);  // the shared streams are its
     e.setParam(e.synGlo(), SynGloIns::kDmVelocity, c.dmVelocity ? 1 : 0);
     if (c.volumeController >= 0) e.controller(7, c.volumeController);
     e.noteOn(60, c.velocity);
@@ -228,6 +234,7 @@ TEST_F(OrbexVoiceTest, FilterEnvelopeOpensOrClosesTheCutoff) {
       {false, 100, 1.0f}, {true, 100, 0.0f}, {false, 0, reported}, {true, 50, reported * 0.5f}};
   for (const auto& c : cases) {
     EngineHarness e(44100.0f);
+    e.instrument().setLaneWidth(lanes::kScalarLanes);  // the shared streams are its
     e.setParam(e.filter(), VoiceFilter::kCutoff, 1000);
     e.setParam(e.synGlo(), SynGloIns::kFilterInvert, c.invert ? 1 : 0);
     e.setParam(e.synGlo(), SynGloIns::kEnvDepth, c.depth);

@@ -1,5 +1,6 @@
 // The render path allocates nothing: this test program's operator new counts the allocations
-// made on a thread while that thread has counting switched on.
+// made on a thread while that thread has counting switched on. For each way of rendering the
+// voices the CPU has (each through its own chain, SSE2 and AVX2 lanes).
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,19 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "engine/lanes/LaneWidth.h"
 #include "engine/voice/SynGloIns.h"
 #include "support/AllocationHook.h"
 
 namespace {
 
-TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
+class RenderAllocation : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
+  if (!lanes::laneWidthAvailable(GetParam()))
+    GTEST_SKIP() << "this CPU cannot run lanes of width " << GetParam();
   EngineHarness h(44100.0f);
+  h.instrument().setLaneWidth(GetParam());
   h.calls.reserve(4096);
   h.programRequests.reserve(64);
   h.bankRequests.reserve(64);
@@ -67,5 +74,9 @@ TEST(RenderAllocation, PlayingStartingAndStealingAllocateNothing) {
   EXPECT_EQ(testsupport::allocationsSeen(), 0);
   EXPECT_GT(h.instrument().voicesInUse(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(LaneWidths, RenderAllocation,
+                         ::testing::Values(lanes::kScalarLanes, lanes::kSse2Lanes,
+                                           lanes::kAvx2Lanes));
 
 }  // namespace

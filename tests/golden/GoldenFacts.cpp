@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -118,6 +119,40 @@ std::vector<FactoryProgram> programsIn(const fs::path& folder, const std::string
   return programs;
 }
 
+// The demo song, each of its parts in a fresh instance; `laneWidth` 0 leaves the instances'
+// own lane width. The sink gets the stereo frames as they are played.
+bool playDemo(int32_t laneWidth, std::string& error,
+              const std::function<void(const float*, size_t)>& sink) {
+  testsupport::ScratchConfig config;
+  platform::ManualClock clock(kClockStart);
+  MidiFile song;
+  if (!song.load(std::string(ORBEX_SOURCE_DIR) + "/demo/demo.mid")) {
+    error = "demo/demo.mid: " + song.error();
+    return false;
+  }
+  constexpr float kRate = 44100.0f;
+  constexpr int kBlock = 512;
+  SongRenderer renderer(song, kRate, kBlock, kDemoTailSeconds);
+  std::vector<std::unique_ptr<testsupport::PluginRig>> parts;
+  for (const ChannelProgram& part : kDemoParts) {
+    parts.push_back(std::make_unique<testsupport::PluginRig>(testsupport::RigOptions::inProcess()));
+    testsupport::PluginRig& rig = *parts.back();
+    if (!loadProgram(rig, factoryFolder() + "/" + part.program + ".fxp", error)) return false;
+    rig.object()->random().seed(kSeed);
+    if (laneWidth > 0) rig.object()->orbexInstrument().setLaneWidth(laneWidth);
+    renderer.addInstance(&rig.plugin(), static_cast<uint16_t>(1u << (part.channel - 1)));
+  }
+  const bool played = renderer.run([&sink](const float* frames, size_t count) {
+    sink(frames, count);
+    return true;
+  });
+  if (!played || renderer.outputChannels() != 2) {
+    error = "the demo song did not play: " + renderer.error();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<FactoryProgram> factoryPrograms() {
@@ -153,35 +188,32 @@ Facts programFacts(const FactoryProgram& program, std::string& error) {
   return facts;
 }
 
-Facts demoFacts(std::string& error) {
+testsupport::Rendered programAudio(const FactoryProgram& program, int32_t laneWidth,
+                                   std::string& error) {
   testsupport::ScratchConfig config;
   platform::ManualClock clock(kClockStart);
-  MidiFile song;
-  if (!song.load(std::string(ORBEX_SOURCE_DIR) + "/demo/demo.mid")) {
-    error = "demo/demo.mid: " + song.error();
-    return {};
-  }
-  constexpr float kRate = 44100.0f;
-  constexpr int kBlock = 512;
-  SongRenderer renderer(song, kRate, kBlock, kDemoTailSeconds);
-  std::vector<std::unique_ptr<testsupport::PluginRig>> parts;
-  for (const ChannelProgram& part : kDemoParts) {
-    parts.push_back(std::make_unique<testsupport::PluginRig>(testsupport::RigOptions::inProcess()));
-    testsupport::PluginRig& rig = *parts.back();
-    if (!loadProgram(rig, factoryFolder() + "/" + part.program + ".fxp", error)) return {};
-    rig.object()->random().seed(kSeed);
-    renderer.addInstance(&rig.plugin(), static_cast<uint16_t>(1u << (part.channel - 1)));
-  }
+  testsupport::PluginRig rig(testsupport::RigOptions::inProcess());
+  if (!loadProgram(rig, program.path, error)) return {};
+  rig.object()->orbexInstrument().setLaneWidth(laneWidth);
+  return phrase(rig);
+}
+
+Facts demoFacts(std::string& error) {
   Fnv1a fnv;
-  const bool played = renderer.run([&fnv](const float* frames, size_t count) {
+  const bool played = playDemo(0, error, [&fnv](const float* frames, size_t count) {
     fnv.add(frames, count * 2 * sizeof(float));
-    return true;
   });
-  if (!played || renderer.outputChannels() != 2) {
-    error = "the demo song did not play: " + renderer.error();
-    return {};
-  }
+  if (!played) return {};
   return {{"demo|audio", fnv.hex()}};
+}
+
+std::vector<float> demoAudio(int32_t laneWidth, std::string& error) {
+  std::vector<float> audio;
+  if (!playDemo(laneWidth, error, [&audio](const float* frames, size_t count) {
+        audio.insert(audio.end(), frames, frames + 2 * count);
+      }))
+    audio.clear();
+  return audio;
 }
 
 std::string recordedPath() {

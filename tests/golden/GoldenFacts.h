@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/PluginRig.h"
+
 namespace golden {
 
 using Facts = std::map<std::string, std::string>;  // key -> 16 hex digits
@@ -30,6 +32,13 @@ std::vector<FactoryProgram> factoryPrograms();
 Facts programFacts(const FactoryProgram& program, std::string& error);
 // "demo|audio": the demo song through its channel programs, as scripts/demo.sh plays it.
 Facts demoFacts(std::string& error);
+
+// The sounds the "|audio" facts hash (rendered with the CPU's widest voice lanes), here with the
+// voices rendered at `laneWidth` (1: each voice through its own chain). Empty with `error` set
+// when they cannot be played. The demo is its interleaved stereo frames.
+testsupport::Rendered programAudio(const FactoryProgram& program, int32_t laneWidth,
+                                   std::string& error);
+std::vector<float> demoAudio(int32_t laneWidth, std::string& error);
 
 // The recorded facts, and writing them (sorted, one "key<TAB>hash" per line).
 Facts readRecorded(const std::string& path);

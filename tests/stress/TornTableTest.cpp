@@ -1,13 +1,15 @@
 // No torn table is heard: while the user-interface thread flips "Osc 1 Wave 1" (the host's
 // setParameter) between two waveforms as fast as it can, each flip re-mixing and publishing
-// oscillator 1's band tables, a sustained note is rendered on the audio thread. Every chunk the
-// voice renders must have heard one whole mix, never part of one and part of the other.
+// oscillator 1's band tables, sustained notes are rendered on the audio thread. Every chunk the
+// voices render must have heard one whole mix, never part of one and part of the other (each
+// voice through its own chain takes the tables for itself, so there it is one voice).
 //
-// The reference is exact: two more instances, seeded alike, play the same note with the wave
-// fixed to each of the two waveforms. The oscillators' phases depend on pitch alone, so chunk k
-// of the oscillator bus (what the voice's oscillators produced, before distortion, filter and
-// chorus, whose state remembers earlier chunks) must equal chunk k of one of the two references
-// sample for sample.
+// The reference is exact: two more instances, seeded alike, play the same notes with the wave
+// fixed to each of the two waveforms. The oscillators' phases depend on pitch alone, and with
+// the filter switched off (the distortion is at 0) the voices' sum in the filter bus is the
+// oscillators' sum times the amplitude ramp, before the chorus, whose state remembers earlier
+// chunks: chunk k of it must equal chunk k of one of the two references sample for sample.
+// For each lane width the CPU has (each voice through its own chain, SSE2 and AVX2 lanes).
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
+#include "engine/lanes/LaneWidth.h"
 #include "engine/oscillators/WavetableOscillator.h"
 #include "platform/ManualClock.h"
 #include "plugin/OrbexPlugin.h"
@@ -33,40 +37,52 @@ constexpr auto kRenderTime = std::chrono::milliseconds(600);
 constexpr uint32_t kSeed = 3;
 constexpr int32_t kWave1Entry = 0;  // host entry "Osc 1 Wave 1"
 
-// One plug-in playing note 60 with oscillator 1 on "Wave 1" alone.
+// One plug-in playing with oscillator 1 on "Wave 1" alone.
 struct Player {
-  explicit Player(int32_t wave) {
+  Player(int32_t wave, int32_t laneWidth) {
     if (!rig.start() || !(synth = rig.object())) {
       ADD_FAILURE() << "no plug-in: " << rig.error();
       return;
     }
     synth->random().seed(kSeed);
+    synth->orbexInstrument().setLaneWidth(laneWidth);
+    synth->orbexVoice(0).filter().setValue(0, VoiceFilter::kOffOn, 0);
     W& oscillator = synth->wavetable(0);
     oscillator.setValue(0, W::kBalance, 0);  // "Wave 2" has no weight
     oscillator.setValue(0, W::kWave1, wave);
     rig.plugin().processReplacing(kBlock);  // the first cycle configures the outputs
-    events.noteOn(0, 0, 60, 100);
+    // Through the lanes six notes, rendered together from one lease of the tables per chunk;
+    // each voice through its own chain takes its own lease, so there one note.
+    const std::vector<int32_t> notes = laneWidth == lanes::kScalarLanes
+                                           ? std::vector<int32_t>{60}
+                                           : std::vector<int32_t>{48, 55, 60, 64, 67, 72};
+    for (int32_t note : notes) events.noteOn(0, 0, note, 100);
     rig.plugin().processEvents(events);
   }
-  // One block; -> the oscillator bus of its only chunk.
+  // One block; -> the voices' sum of its only chunk.
   const float* render() {
     rig.plugin().processReplacing(kBlock);
-    return synth->bus(OrbexPlugin::kOscillatorBus);
+    return synth->bus(OrbexPlugin::kFilterBus);
   }
 
   testsupport::PluginRig rig{testsupport::RigOptions::inProcess()};
   OrbexPlugin* synth = nullptr;
-  VstEventList events{4};
+  VstEventList events{8};
 };
 
 bool sameChunk(const float* a, const float* b) {
   return std::equal(a, a + kBlock, b);
 }
 
-TEST(TornTable, EveryChunkHearsOneWholeMixWhileTheWaveFlips) {
+class TornTable : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(TornTable, EveryChunkHearsOneWholeMixWhileTheWaveFlips) {
+  const int32_t laneWidth = GetParam();
+  if (!lanes::laneWidthAvailable(laneWidth))
+    GTEST_SKIP() << "this CPU has no lanes of width " << laneWidth;
   testsupport::ScratchConfig config;
   platform::ManualClock clock(1000);  // the parameter lock's waits become yields
-  Player sine(W::kSine), saw(W::kSawtooth), flipping(W::kSine);
+  Player sine(W::kSine, laneWidth), saw(W::kSawtooth, laneWidth), flipping(W::kSine, laneWidth);
   for (const Player* player : {&sine, &saw, &flipping}) ASSERT_NE(player->synth, nullptr);
 
   VstPlugin& host = flipping.rig.plugin();
@@ -112,5 +128,9 @@ TEST(TornTable, EveryChunkHearsOneWholeMixWhileTheWaveFlips) {
               static_cast<long long>(heardSaw), static_cast<long long>(changes),
               static_cast<long long>(flips));
 }
+
+INSTANTIATE_TEST_SUITE_P(LaneWidths, TornTable,
+                         ::testing::Values(lanes::kScalarLanes, lanes::kSse2Lanes,
+                                           lanes::kAvx2Lanes));
 
 }  // namespace
