@@ -14,7 +14,13 @@ MixedTables::Lease::~Lease() {
   buffer_->readers.fetch_sub(1);
 }
 
-MixedTables::MixedTables() : buffers_(new Buffer[kBufferCount]), published_(&buffers_[0]) {}
+MixedTables::MixedTables()
+    : storage_(size_t{kBufferCount} * kBandCount * kTableSize),
+      buffers_(new Buffer[kBufferCount]),
+      published_(&buffers_[0]) {
+  for (int32_t i = 0; i < kBufferCount; ++i)
+    buffers_[i].samples = storage_.data() + i * kBandCount * kTableSize;
+}
 
 MixedTables::Buffer* MixedTables::acquire() const {
   for (;;) {

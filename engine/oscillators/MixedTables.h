@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/oscillators/WaveformSet.h"
+#include "engine/oscillators/ZeroedSamples.h"
 
 class MixedTables {
  public:
@@ -21,7 +22,7 @@ class MixedTables {
 
   struct Buffer {
     std::atomic<int32_t> readers{0};
-    float samples[kBandCount * kTableSize] = {};
+    float* samples = nullptr;  // kBandCount x kTableSize, in the shared storage
     const float* band(int32_t b) const { return samples + b * kTableSize; }
   };
 
@@ -54,6 +55,9 @@ class MixedTables {
  private:
   Buffer* acquire() const;
   static constexpr int32_t kBufferCount = 3;
+  // The three buffers' samples, taken zeroed from the system: a spare buffer's memory is touched
+  // first when a mix is written into it.
+  ZeroedSamples storage_;
   std::unique_ptr<Buffer[]> buffers_;
   std::atomic<Buffer*> published_;
   Buffer* writing_ = nullptr;

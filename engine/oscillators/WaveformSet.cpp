@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 
+#include "engine/oscillators/ParallelJobs.h"
 #include "engine/oscillators/SineTransform.h"
 
 namespace {
@@ -48,8 +49,13 @@ int32_t WaveformSet::harmonicLimit(int32_t band, float sampleRate) {
 }
 
 WaveformSet::WaveformSet(float sampleRate)
-    : sampleRate_(sampleRate), tables_(kBandCount * kWaveformCount * kTableSize, 0.0f) {
+    : sampleRate_(sampleRate),
+      tables_(size_t{kSetTableCount} * kTableSize) {
   for (int32_t band = 0; band < kBandCount; ++band) limits_[band] = harmonicLimit(band, sampleRate);
+}
+
+int32_t WaveformSet::defaultBuildThreads() {
+  return ParallelJobs::defaultThreadCount();
 }
 
 const float* WaveformSet::table(int32_t band, int32_t wave) const {
@@ -58,12 +64,7 @@ const float* WaveformSet::table(int32_t band, int32_t wave) const {
   return tables_.data() + (band * kWaveformCount + wave) * kTableSize;
 }
 
-float* WaveformSet::mutableTable(int32_t band, int32_t wave) {
-  return const_cast<float*>(table(band, wave));
-}
-
 void WaveformSet::beginBuild() {
-  std::fill(tables_.begin(), tables_.end(), 0.0f);
   spectra_.clear();
   if (!(sampleRate_ > kMinimumBuildRate)) return;
   spectra_.assign(static_cast<size_t>(kWaveformCount) * kHarmonicCount, 0.0);
@@ -76,45 +77,91 @@ void WaveformSet::addPartial(int32_t wave, int32_t harmonic, float amplitude, bo
   spectra_[wave * kHarmonicCount + harmonic] += amplitude;
 }
 
-// Each band of a waveform is synthesized from the waveform's spectrum cut at the band's limit,
-// tapered by cos^2((k - 1) pi / 512) so that the harmonics fade out smoothly towards 256 (the taper
-// is part of every waveform, computed in single precision as it is defined). A band that gains no
-// harmonic over the band above it in pitch is the same table, so it is copied.
-void WaveformSet::finishBuild() {
+// Whether band `band` of two waveforms is synthesized from the same harmonics (both cut at the
+// band's limit), and so is the same table.
+bool WaveformSet::sameInput(int32_t band, int32_t wave, int32_t otherWave) const {
+  const double* amplitudes = spectra_.data() + wave * kHarmonicCount;
+  const double* others = spectra_.data() + otherWave * kHarmonicCount;
+  const int32_t limit = std::max(limits_[band], 1);  // a band may keep no harmonic at all
+  return std::equal(amplitudes + 1, amplitudes + limit, others + 1);
+}
+
+// For every table (band-major index) the index of the table it equals because both come from the
+// same harmonics, or its own index when it is the first of its kind and so is synthesized: a band
+// that gains no harmonic over the band above it in pitch repeats that band, and the upper bands
+// of several waveforms often keep the same few harmonics.
+std::vector<int32_t> WaveformSet::tableSources() const {
+  std::vector<int32_t> sources(kSetTableCount);
+  for (int32_t band = 0; band < kBandCount; ++band) {
+    for (int32_t wave = 0; wave < kWaveformCount; ++wave) {
+      const int32_t index = band * kWaveformCount + wave;
+      sources[index] = index;
+      if (band > 0) {
+        const double* gained = spectra_.data() + wave * kHarmonicCount + limits_[band];
+        const int32_t gainedCount = limits_[band - 1] - limits_[band];
+        if (std::all_of(gained, gained + gainedCount, [](double a) { return a == 0.0; })) {
+          sources[index] = sources[index - kWaveformCount];
+          continue;
+        }
+      }
+      for (int32_t other = 0; other < wave; ++other) {
+        if (sameInput(band, wave, other)) {
+          sources[index] = sources[band * kWaveformCount + other];
+          break;
+        }
+      }
+    }
+  }
+  return sources;
+}
+
+// Each distinct table is synthesized from its waveform's spectrum cut at the band's limit,
+// tapered by cos^2((k - 1) pi / 512) so that the harmonics fade out smoothly towards 256 (the
+// taper is part of every waveform, computed in single precision as it is defined), then
+// peak-normalized; those tables are independent, so they are shared out among threads. The
+// repeated tables are copied afterwards.
+void WaveformSet::finishBuild(int32_t threadCount) {
   if (spectra_.empty()) return;
   double taper[kHarmonicCount] = {};
   for (int32_t k = 1; k < kHarmonicCount; ++k) {
     const float cosine = std::cos(static_cast<float>(k - 1) * (kPi / 512.0f));
     taper[k] = static_cast<double>(cosine * cosine);
   }
+  const std::vector<int32_t> sources = tableSources();
+  std::vector<int32_t> distinct;
+  for (int32_t index = 0; index < kSetTableCount; ++index)
+    if (sources[index] == index) distinct.push_back(index);
+
+  ParallelJobs::run(static_cast<int32_t>(distinct.size()), threadCount,
+                    [&](int32_t first, int32_t end) {
+                      synthesizeTables(distinct.data() + first, end - first, taper);
+                    });
+  for (int32_t index = 0; index < kSetTableCount; ++index) {
+    if (sources[index] == index) continue;
+    const float* source = tableAt(sources[index]);
+    std::copy(source, source + kTableSize, tableAt(index));
+  }
+  spectra_.clear();
+  spectra_.shrink_to_fit();
+}
+
+void WaveformSet::synthesizeTables(const int32_t* indices, int32_t count, const double* taper) {
   const SineTransform& synthesis = tableTransform();
   std::vector<double> sines(kTableSize / 2);
   std::vector<double> samples(kTableSize);
   std::vector<std::complex<double>> work(kTableSize / 4 + 1);
-  for (int32_t wave = 0; wave < kWaveformCount; ++wave) {
-    const double* amplitudes = spectra_.data() + wave * kHarmonicCount;
-    for (int32_t band = 0; band < kBandCount; ++band) {
-      const int32_t limit = limits_[band];
-      float* target = mutableTable(band, wave);
-      if (band > 0) {
-        const double* gained = amplitudes + limit;
-        const int32_t gainedCount = limits_[band - 1] - limit;
-        if (std::all_of(gained, gained + gainedCount, [](double a) { return a == 0.0; })) {
-          const float* previous = table(band - 1, wave);
-          std::copy(previous, previous + kTableSize, target);
-          continue;
-        }
-      }
-      std::fill(sines.begin(), sines.end(), 0.0);
-      for (int32_t k = 1; k < limit; ++k) sines[k] = amplitudes[k] * taper[k];
-      synthesis.synthesize(sines.data(), samples.data(), work.data());
-      std::transform(samples.begin(), samples.end(), target,
-                     [](double s) { return static_cast<float>(s); });
-      normalizePeak(target);
-    }
+  for (int32_t job = 0; job < count; ++job) {
+    const int32_t index = indices[job];
+    const int32_t limit = limits_[index / kWaveformCount];
+    const double* amplitudes = spectra_.data() + (index % kWaveformCount) * kHarmonicCount;
+    std::fill(sines.begin(), sines.end(), 0.0);
+    for (int32_t k = 1; k < limit; ++k) sines[k] = amplitudes[k] * taper[k];
+    synthesis.synthesize(sines.data(), samples.data(), work.data());
+    float* target = tableAt(index);
+    std::transform(samples.begin(), samples.end(), target,
+                   [](double s) { return static_cast<float>(s); });
+    normalizePeak(target);
   }
-  spectra_.clear();
-  spectra_.shrink_to_fit();
 }
 
 // Dividing by the larger peak (rather than multiplying by its reciprocal) makes that peak

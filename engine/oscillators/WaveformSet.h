@@ -2,13 +2,15 @@
 // The band-limited single cycles of every waveform for one sample rate: 25 bands x 30 waveforms
 // x 1024 samples, band-major (band, then waveform, then sample), 3,072,000 bytes.
 //
-// A set is filled once, by one thread, through beginBuild / addPartial / finishBuild (a sum of
+// A set is filled once, by one caller, through beginBuild / addPartial / finishBuild (a sum of
 // tapered harmonics, made per table from its spectrum by one inverse FFT of half a cycle:
 // SineTransform), and is read-only from then on, so every oscillator at that sample rate may share
-// it (WaveformStore). Building allocates: never on the audio thread.
+// it (WaveformStore). Building allocates and starts threads: never on the audio thread.
 
 #include <cstdint>
 #include <vector>
+
+#include "engine/oscillators/ZeroedSamples.h"
 
 class WaveformSet {
  public:
@@ -30,21 +32,23 @@ class WaveformSet {
   // Harmonics k below this count are kept in the band: trunc(0.475 x rate / f(band)).
   static int32_t harmonicLimit(int32_t band, float sampleRate);
 
-  // All tables silent; `sampleRate` in Hz.
+  // All tables silent (ZeroedSamples: untouched until the build writes them); `sampleRate` in Hz.
   explicit WaveformSet(float sampleRate);
   float sampleRate() const { return sampleRate_; }
   // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24).
   const float* table(int32_t band, int32_t wave) const;
 
-  // Building, before the set is shared. beginBuild makes the temporary spectra (60 kB) and
-  // clears every table; addPartial adds `amplitude` (or 1/amplitude when `reciprocal`) times
-  // harmonic `harmonic`, a sine tapered by cos^2((harmonic - 1) pi / 512), to the waveform, for
-  // every band that keeps that harmonic; finishBuild synthesizes and peak-normalizes all 750
-  // tables and frees the spectra. Without beginBuild, addPartial does nothing. Nothing is added
-  // at a rate of 10000 Hz or below.
+  // Building, before the set is shared. beginBuild makes the temporary spectra (60 kB);
+  // addPartial adds `amplitude` (or 1/amplitude when `reciprocal`) times harmonic `harmonic`, a
+  // sine tapered by cos^2((harmonic - 1) pi / 512), to the waveform, for every band that keeps
+  // that harmonic; finishBuild replaces all 750 tables by their synthesized, peak-normalized
+  // cycles, on up to `threadCount` threads (the result does not depend on it), and frees the
+  // spectra. Without beginBuild, addPartial does nothing. Nothing is added at a rate of 10000 Hz
+  // or below, and the tables then stay as they were.
   void beginBuild();
   void addPartial(int32_t wave, int32_t harmonic, float amplitude, bool reciprocal);
-  void finishBuild();
+  void finishBuild(int32_t threadCount = defaultBuildThreads());
+  static int32_t defaultBuildThreads();
   bool isBuilding() const { return !spectra_.empty(); }
 
   // Scales 1024 samples so that the larger of the two peaks becomes exactly +1 or -1; a silent
@@ -52,10 +56,18 @@ class WaveformSet {
   static void normalizePeak(float* samples);
 
  private:
-  float* mutableTable(int32_t band, int32_t wave);
+  static constexpr int32_t kSetTableCount = kBandCount * kWaveformCount;
+
+  // Table index band x 30 + wave (band-major, as stored).
+  float* tableAt(int32_t index) { return tables_.data() + index * kTableSize; }
+  bool sameInput(int32_t band, int32_t wave, int32_t otherWave) const;
+  std::vector<int32_t> tableSources() const;
+  // Synthesizes and normalizes the tables of `count` indices; `taper` per harmonic 0..255. Any
+  // thread, one per distinct set of indices.
+  void synthesizeTables(const int32_t* indices, int32_t count, const double* taper);
 
   float sampleRate_;
-  std::vector<float> tables_;
+  ZeroedSamples tables_;
   std::vector<double> spectra_;      // amplitude of harmonic k of wave w at w x 256 + k, untapered,
                                      // only while building
   int32_t limits_[kBandCount] = {};  // harmonicLimit of each band at this rate
