@@ -264,6 +264,26 @@ INSTANTIATE_TEST_SUITE_P(Rates, WaveformSetAgainstAdditive,
                          ::testing::Values(22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f,
                                            192000.0f));
 
+// The build shares its distinct tables out among threads and copies the repeated ones; the
+// bytes must not depend on how many threads there were, at rates where bands and waveforms
+// repeat differently (at 22050 Hz whole top bands are silent, at 96000 Hz few bands repeat).
+TEST(WaveformSet, TheBuildDoesNotDependOnTheThreadCount) {
+  for (const float rate : {22050.0f, 44100.0f, 96000.0f}) {
+    std::vector<std::unique_ptr<WaveformSet>> sets;
+    for (const int threads : {1, 3, 8}) {
+      sets.push_back(std::make_unique<WaveformSet>(rate));
+      sets.back()->beginBuild();
+      WaveformRecipes::addAll(*sets.back());
+      sets.back()->finishBuild(threads);
+    }
+    for (size_t other = 1; other < sets.size(); ++other) {
+      EXPECT_TRUE(std::equal(sets[0]->table(0, 0), sets[0]->table(0, 0) + kBands * kWaves * kSize,
+                             sets[other]->table(0, 0)))
+          << rate << " Hz, set " << other;
+    }
+  }
+}
+
 TEST(WaveformSet, EdgeBandsAt44100And22050) {
   const auto set = oscillatorSet(44100.0f);
   // The top band keeps the first two harmonics of a sawtooth.
