@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iterator>
 
 #include "engine/oscillators/ParallelJobs.h"
 #include "engine/oscillators/SineTransform.h"
@@ -49,8 +50,7 @@ int32_t WaveformSet::harmonicLimit(int32_t band, float sampleRate) {
 }
 
 WaveformSet::WaveformSet(float sampleRate)
-    : sampleRate_(sampleRate),
-      tables_(size_t{kSetTableCount} * kTableSize) {
+    : sampleRate_(sampleRate), storage_(kTableSize) {  // one silent table for all, until a build
   for (int32_t band = 0; band < kBandCount; ++band) limits_[band] = harmonicLimit(band, sampleRate);
 }
 
@@ -61,7 +61,11 @@ int32_t WaveformSet::defaultBuildThreads() {
 const float* WaveformSet::table(int32_t band, int32_t wave) const {
   band = std::clamp(band, 0, kBandCount - 1);
   wave = std::clamp(wave, 0, kWaveformCount - 1);
-  return tables_.data() + (band * kWaveformCount + wave) * kTableSize;
+  return storage_.data() + slots_[band * kWaveformCount + wave] * kTableSize;
+}
+
+int64_t WaveformSet::storedBytes() const {
+  return int64_t{storedCount_} * kTableSize * static_cast<int64_t>(sizeof(float));
 }
 
 void WaveformSet::beginBuild() {
@@ -86,27 +90,27 @@ bool WaveformSet::sameInput(int32_t band, int32_t wave, int32_t otherWave) const
   return std::equal(amplitudes + 1, amplitudes + limit, others + 1);
 }
 
-// For every table (band-major index) the index of the table it equals because both come from the
-// same harmonics, or its own index when it is the first of its kind and so is synthesized: a band
+// For every table the number of the table it equals because both come from the
+// same harmonics, or its own number when it is the first of its kind and so is synthesized: a band
 // that gains no harmonic over the band above it in pitch repeats that band, and the upper bands
 // of several waveforms often keep the same few harmonics.
 std::vector<int32_t> WaveformSet::tableSources() const {
   std::vector<int32_t> sources(kSetTableCount);
   for (int32_t band = 0; band < kBandCount; ++band) {
     for (int32_t wave = 0; wave < kWaveformCount; ++wave) {
-      const int32_t index = band * kWaveformCount + wave;
-      sources[index] = index;
+      const int32_t table = band * kWaveformCount + wave;
+      sources[table] = table;
       if (band > 0) {
         const double* gained = spectra_.data() + wave * kHarmonicCount + limits_[band];
         const int32_t gainedCount = limits_[band - 1] - limits_[band];
         if (std::all_of(gained, gained + gainedCount, [](double a) { return a == 0.0; })) {
-          sources[index] = sources[index - kWaveformCount];
+          sources[table] = sources[table - kWaveformCount];
           continue;
         }
       }
       for (int32_t other = 0; other < wave; ++other) {
         if (sameInput(band, wave, other)) {
-          sources[index] = sources[band * kWaveformCount + other];
+          sources[table] = sources[band * kWaveformCount + other];
           break;
         }
       }
@@ -118,8 +122,8 @@ std::vector<int32_t> WaveformSet::tableSources() const {
 // Each distinct table is synthesized from its waveform's spectrum cut at the band's limit,
 // tapered by cos^2((k - 1) pi / 512) so that the harmonics fade out smoothly towards 256 (the
 // taper is part of every waveform, computed in single precision as it is defined), then
-// peak-normalized; those tables are independent, so they are shared out among threads. The
-// repeated tables are copied afterwards.
+// peak-normalized, into a slot of its own; those tables are independent, so they are shared out
+// among threads. A repeated table takes the slot of the first of its kind.
 void WaveformSet::finishBuild(int32_t threadCount) {
   if (spectra_.empty()) return;
   double taper[kHarmonicCount] = {};
@@ -129,36 +133,38 @@ void WaveformSet::finishBuild(int32_t threadCount) {
   }
   const std::vector<int32_t> sources = tableSources();
   std::vector<int32_t> distinct;
-  for (int32_t index = 0; index < kSetTableCount; ++index)
-    if (sources[index] == index) distinct.push_back(index);
-
-  ParallelJobs::run(static_cast<int32_t>(distinct.size()), threadCount,
-                    [&](int32_t first, int32_t end) {
-                      synthesizeTables(distinct.data() + first, end - first, taper);
-                    });
-  for (int32_t index = 0; index < kSetTableCount; ++index) {
-    if (sources[index] == index) continue;
-    const float* source = tableAt(sources[index]);
-    std::copy(source, source + kTableSize, tableAt(index));
+  for (int32_t table = 0; table < kSetTableCount; ++table) {
+    if (sources[table] == table) {
+      slots_[table] = static_cast<int16_t>(distinct.size());
+      distinct.push_back(table);
+    } else {
+      slots_[table] = slots_[sources[table]];
+    }
   }
+  storedCount_ = static_cast<int32_t>(distinct.size());
+  storage_ = ZeroedSamples(size_t{distinct.size()} * kTableSize);
+  ParallelJobs::run(storedCount_, threadCount, [&](int32_t first, int32_t end) {
+    synthesizeTables(distinct.data(), first, end, taper);
+  });
   spectra_.clear();
   spectra_.shrink_to_fit();
 }
 
-void WaveformSet::synthesizeTables(const int32_t* indices, int32_t count, const double* taper) {
+void WaveformSet::synthesizeTables(const int32_t* tables, int32_t first, int32_t end,
+                                   const double* taper) {
   const SineTransform& synthesis = tableTransform();
-  std::vector<double> sines(kTableSize / 2);
-  std::vector<double> samples(kTableSize);
-  std::vector<std::complex<double>> work(kTableSize / 4 + 1);
-  for (int32_t job = 0; job < count; ++job) {
-    const int32_t index = indices[job];
-    const int32_t limit = limits_[index / kWaveformCount];
-    const double* amplitudes = spectra_.data() + (index % kWaveformCount) * kHarmonicCount;
-    std::fill(sines.begin(), sines.end(), 0.0);
+  // On the stack (16 kB), so that a helper thread never needs an allocator arena of its own.
+  double sines[kTableSize / 2];
+  double samples[kTableSize];
+  std::complex<double> work[kTableSize / 4 + 1];
+  for (int32_t slot = first; slot < end; ++slot) {
+    const int32_t limit = limits_[tables[slot] / kWaveformCount];
+    const double* amplitudes = spectra_.data() + (tables[slot] % kWaveformCount) * kHarmonicCount;
+    std::fill(std::begin(sines), std::end(sines), 0.0);
     for (int32_t k = 1; k < limit; ++k) sines[k] = amplitudes[k] * taper[k];
-    synthesis.synthesize(sines.data(), samples.data(), work.data());
-    float* target = tableAt(index);
-    std::transform(samples.begin(), samples.end(), target,
+    synthesis.synthesize(sines, samples, work);
+    float* target = storage_.data() + slot * kTableSize;
+    std::transform(std::begin(samples), std::end(samples), target,
                    [](double s) { return static_cast<float>(s); });
     normalizePeak(target);
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The band-limited single cycles of every waveform for one sample rate: 25 bands x 30 waveforms
-// x 1024 samples, band-major (band, then waveform, then sample), 3,072,000 bytes.
+// x 1024 samples. Tables that come out the same are stored once (a band that gains no harmonic
+// over the band above it in pitch, the top bands of waveforms that keep the same few harmonics):
+// at 44.1 kHz 594 of the 750 are kept, 2.4 MB in place of 3,072,000 bytes.
 //
 // A set is filled once, by one caller, through beginBuild / addPartial / finishBuild (a sum of
 // tapered harmonics, made per table from its spectrum by one inverse FFT of half a cycle:
@@ -32,11 +34,14 @@ class WaveformSet {
   // Harmonics k below this count are kept in the band: trunc(0.475 x rate / f(band)).
   static int32_t harmonicLimit(int32_t band, float sampleRate);
 
-  // All tables silent (ZeroedSamples: untouched until the build writes them); `sampleRate` in Hz.
+  // All tables silent; `sampleRate` in Hz.
   explicit WaveformSet(float sampleRate);
   float sampleRate() const { return sampleRate_; }
-  // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24).
+  // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24). Equal
+  // tables may be one and the same memory.
   const float* table(int32_t band, int32_t wave) const;
+  // Bytes that the tables take (the distinct ones).
+  int64_t storedBytes() const;
 
   // Building, before the set is shared. beginBuild makes the temporary spectra (60 kB);
   // addPartial adds `amplitude` (or 1/amplitude when `reciprocal`) times harmonic `harmonic`, a
@@ -58,16 +63,17 @@ class WaveformSet {
  private:
   static constexpr int32_t kSetTableCount = kBandCount * kWaveformCount;
 
-  // Table index band x 30 + wave (band-major, as stored).
-  float* tableAt(int32_t index) { return tables_.data() + index * kTableSize; }
+  // Tables are numbered band x 30 + wave.
   bool sameInput(int32_t band, int32_t wave, int32_t otherWave) const;
   std::vector<int32_t> tableSources() const;
-  // Synthesizes and normalizes the tables of `count` indices; `taper` per harmonic 0..255. Any
-  // thread, one per distinct set of indices.
-  void synthesizeTables(const int32_t* indices, int32_t count, const double* taper);
+  // Synthesizes and normalizes the tables numbered `tables[first..end)` into stored slots
+  // first..end; `taper` per harmonic 0..255. Any thread, one per share of slots.
+  void synthesizeTables(const int32_t* tables, int32_t first, int32_t end, const double* taper);
 
   float sampleRate_;
-  ZeroedSamples tables_;
+  ZeroedSamples storage_;               // the distinct tables, 1024 samples each
+  int32_t storedCount_ = 1;             // tables in storage_
+  int16_t slots_[kSetTableCount] = {};  // storage slot of each table
   std::vector<double> spectra_;      // amplitude of harmonic k of wave w at w x 256 + k, untapered,
                                      // only while building
   int32_t limits_[kBandCount] = {};  // harmonicLimit of each band at this rate

@@ -277,11 +277,29 @@ TEST(WaveformSet, TheBuildDoesNotDependOnTheThreadCount) {
       sets.back()->finishBuild(threads);
     }
     for (size_t other = 1; other < sets.size(); ++other) {
-      EXPECT_TRUE(std::equal(sets[0]->table(0, 0), sets[0]->table(0, 0) + kBands * kWaves * kSize,
-                             sets[other]->table(0, 0)))
-          << rate << " Hz, set " << other;
+      EXPECT_EQ(sets[other]->storedBytes(), sets[0]->storedBytes());
+      for (int band = 0; band < kBands; ++band)
+        for (int wave = 0; wave < kWaves; ++wave)
+          ASSERT_TRUE(std::equal(sets[0]->table(band, wave), sets[0]->table(band, wave) + kSize,
+                                 sets[other]->table(band, wave)))
+              << rate << " Hz, set " << other << " band " << band << " wave " << wave;
     }
   }
+}
+
+// Tables made from the same harmonics are one and the same memory: Sine and SawBass8 (which keeps
+// its two harmonics everywhere) in every band, and Spectra1 and Sawtooth at the top band, where
+// both keep harmonics 1 and 2 with amplitudes 1 and 1/2.
+TEST(WaveformSet, TablesOfTheSameHarmonicsAreStoredOnce) {
+  using W = WavetableOscillator;
+  const auto set = oscillatorSet(44100.0f);
+  for (int band = 1; band < kBands; ++band)
+    EXPECT_EQ(set->table(band, W::kSine), set->table(0, W::kSine)) << "band " << band;
+  EXPECT_EQ(set->table(24, W::kSpectra1), set->table(24, W::kSawtooth));
+  EXPECT_EQ(set->table(24, W::kSawBass8), set->table(0, W::kSawBass8));
+  EXPECT_NE(set->table(0, W::kSpectra1), set->table(0, W::kSawtooth));
+  EXPECT_NE(set->table(24, W::kVintSaw1), set->table(24, W::kSawtooth));  // 1 and 1/4
+  EXPECT_LT(set->storedBytes(), int64_t{kBands} * kWaves * kSize * int64_t{sizeof(float)});
 }
 
 TEST(WaveformSet, EdgeBandsAt44100And22050) {
