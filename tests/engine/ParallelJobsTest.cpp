@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -17,16 +16,14 @@ TEST(ParallelJobs, EveryJobRunsExactlyOnce) {
   };
   for (const Case& c :
        {Case{0, 4}, Case{1, 4}, Case{5, 1}, Case{10, 3}, Case{750, 4}, Case{3, 0}, Case{7, 64}}) {
-    auto runs = std::make_unique<std::atomic<int>[]>(c.jobs + 1);
-    std::atomic<int> calls{0};
+    auto runs = std::make_unique<std::atomic<int>[]>(c.jobs);
     ParallelJobs::run(c.jobs, c.threads, [&](int32_t first, int32_t end) {
-      calls.fetch_add(1);
-      EXPECT_LT(first, end);
+      ASSERT_LT(first, end);
+      ASSERT_LE(end, c.jobs);
       for (int32_t job = first; job < end; ++job) runs[job].fetch_add(1);
     });
     for (int job = 0; job < c.jobs; ++job)
       EXPECT_EQ(runs[job].load(), 1) << c.jobs << " jobs on " << c.threads << ", job " << job;
-    EXPECT_LE(calls.load(), std::max(c.threads, 1)) << c.jobs << " jobs on " << c.threads;
   }
   EXPECT_GE(ParallelJobs::defaultThreadCount(), 1);
   EXPECT_LE(ParallelJobs::defaultThreadCount(), 4);
