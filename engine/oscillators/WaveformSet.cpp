@@ -150,41 +150,54 @@ void WaveformSet::finishBuild(int32_t threadCount) {
   spectra_.shrink_to_fit();
 }
 
+// A cycle of sines is odd (f[1024 - n] = -f[n], f[0] = f[512] = 0), and rounding, the peak and
+// the scaling keep that exactly, so only the first half is converted and scaled and the second
+// half is its mirror: the same samples as normalizing the whole cycle.
 void WaveformSet::synthesizeTables(const int32_t* tables, int32_t first, int32_t end,
                                    const double* taper) {
+  constexpr int32_t kHalf = kTableSize / 2;
   const SineTransform& synthesis = tableTransform();
-  // On the stack (16 kB), so that a helper thread never needs an allocator arena of its own.
-  double sines[kTableSize / 2];
-  double samples[kTableSize];
-  std::complex<double> work[kTableSize / 4 + 1];
+  // On the stack (12 kB), so that a helper thread never needs an allocator arena of its own.
+  double sines[kHalf];
+  double half[kHalf];
+  std::complex<double> work[kHalf / 2 + 1];
   for (int32_t slot = first; slot < end; ++slot) {
     const int32_t limit = limits_[tables[slot] / kWaveformCount];
     const double* amplitudes = spectra_.data() + (tables[slot] % kWaveformCount) * kHarmonicCount;
     std::fill(std::begin(sines), std::end(sines), 0.0);
     for (int32_t k = 1; k < limit; ++k) sines[k] = amplitudes[k] * taper[k];
-    synthesis.synthesize(sines, samples, work);
+    synthesis.synthesizeHalf(sines, half, work);
     float* target = storage_.data() + slot * kTableSize;
-    std::transform(std::begin(samples), std::end(samples), target,
+    std::transform(std::begin(half), std::end(half), target,
                    [](double s) { return static_cast<float>(s); });
-    normalizePeak(target);
+    scaleToPeak(target, kHalf, largestMagnitude(target, kHalf));
+    target[kHalf] = 0.0f;
+    for (int32_t n = 1; n < kHalf; ++n) target[kTableSize - n] = -target[n];
   }
+}
+
+void WaveformSet::normalizePeak(float* samples) {
+  scaleToPeak(samples, kTableSize, largestMagnitude(samples, kTableSize));
+}
+
+// The larger of the highest sample and minus the lowest (both from 0) is the largest magnitude,
+// sought in eight running maxima so that the comparisons need not wait for one another.
+float WaveformSet::largestMagnitude(const float* samples, int32_t count) {
+  constexpr int32_t kLanes = 8;
+  float lanePeaks[kLanes] = {};
+  for (int32_t i = 0; i < count; i += kLanes)
+    for (int32_t lane = 0; lane < kLanes; ++lane)
+      lanePeaks[lane] = std::max(lanePeaks[lane], std::fabs(samples[i + lane]));
+  return *std::max_element(lanePeaks, lanePeaks + kLanes);
 }
 
 // Dividing by the larger peak (rather than multiplying by its reciprocal) makes that peak
 // exactly +1 or -1. A table whose peaks are both below 0.001 is scaled by 1000, so a silent one
 // stays silent.
-void WaveformSet::normalizePeak(float* samples) {
-  // The larger of the highest sample and minus the lowest (both from 0) is the largest magnitude,
-  // sought in eight running maxima so that the comparisons need not wait for one another.
-  constexpr int32_t kLanes = 8;
-  float lanePeaks[kLanes] = {};
-  for (int32_t i = 0; i < kTableSize; i += kLanes)
-    for (int32_t lane = 0; lane < kLanes; ++lane)
-      lanePeaks[lane] = std::max(lanePeaks[lane], std::fabs(samples[i + lane]));
-  const float peak = *std::max_element(lanePeaks, lanePeaks + kLanes);
+void WaveformSet::scaleToPeak(float* samples, int32_t count, float peak) {
   if (peak * kSilentTableScale > 1.0f) {
-    for (int32_t i = 0; i < kTableSize; ++i) samples[i] /= peak;
+    for (int32_t i = 0; i < count; ++i) samples[i] /= peak;
   } else {
-    for (int32_t i = 0; i < kTableSize; ++i) samples[i] *= kSilentTableScale;
+    for (int32_t i = 0; i < count; ++i) samples[i] *= kSilentTableScale;
   }
 }

@@ -69,6 +69,9 @@ class WaveformSet {
   // Synthesizes and normalizes the tables numbered `tables[first..end)` into stored slots
   // first..end; `taper` per harmonic 0..255. Any thread, one per share of slots.
   void synthesizeTables(const int32_t* tables, int32_t first, int32_t end, const double* taper);
+  // Of `count` samples (a multiple of 8): the largest magnitude, and the scaling by it.
+  static float largestMagnitude(const float* samples, int32_t count);
+  static void scaleToPeak(float* samples, int32_t count, float peak);
 
   float sampleRate_;
   ZeroedSamples storage_;               // the distinct tables, 1024 samples each
