@@ -90,10 +90,10 @@ bool WaveformSet::sameInput(int32_t band, int32_t wave, int32_t otherWave) const
   return std::equal(amplitudes + 1, amplitudes + limit, others + 1);
 }
 
-// For every table the number of the table it equals because both come from the
-// same harmonics, or its own number when it is the first of its kind and so is synthesized: a band
-// that gains no harmonic over the band above it in pitch repeats that band, and the upper bands
-// of several waveforms often keep the same few harmonics.
+// For every table the number of the table it equals because both come from the same harmonics,
+// or its own number when it is the first of its kind and so is synthesized: a band that gains no
+// harmonic over the band above it in pitch repeats that band, and the upper bands of several
+// waveforms often keep the same few harmonics.
 std::vector<int32_t> WaveformSet::tableSources() const {
   std::vector<int32_t> sources(kSetTableCount);
   for (int32_t band = 0; band < kBandCount; ++band) {
