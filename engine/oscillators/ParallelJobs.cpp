@@ -1,10 +1,7 @@
 #include "engine/oscillators/ParallelJobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace {
 constexpr int32_t kMostThreads = 4;
@@ -16,25 +13,59 @@ int32_t ParallelJobs::defaultThreadCount() {
   return std::clamp(cores, 1, kMostThreads);
 }
 
-// The jobs are handed out in small blocks from one counter, so a thread that starts late or runs
-// slowly (a busy machine) leaves its part to the others instead of holding up the end.
-void ParallelJobs::run(int32_t jobCount, int32_t threadCount,
-                       const std::function<void(int32_t first, int32_t end)>& work) {
-  if (jobCount <= 0) return;
-  const int32_t threads = std::clamp(threadCount, 1, jobCount);
-  const int32_t block = std::max(1, jobCount / (threads * kBlocksPerThread));
-  std::atomic<int32_t> next{0};
-  const auto takeBlocks = [&] {
-    for (int32_t first; (first = next.fetch_add(block)) < jobCount;)
-      work(first, std::min(first + block, jobCount));
-  };
-  std::vector<std::thread> helpers;
-  helpers.reserve(threads - 1);
+ParallelJobs::ParallelJobs(int32_t threadCount) : threadCount_(std::max(threadCount, 1)) {
+  helpers_.reserve(threadCount_ - 1);
   try {
-    while (static_cast<int32_t>(helpers.size()) < threads - 1) helpers.emplace_back(takeBlocks);
+    while (static_cast<int32_t>(helpers_.size()) < threadCount_ - 1)
+      helpers_.emplace_back([this] { helperLoop(); });
   } catch (const std::system_error&) {
     // Fewer helpers: the caller takes what they would have.
   }
+}
+
+ParallelJobs::~ParallelJobs() {
+  endHelpers();
+}
+
+void ParallelJobs::helperLoop() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    posted_.wait(lock, [this] { return work_ != nullptr || ending_; });
+    if (!work_) return;
+  }
   takeBlocks();
-  for (std::thread& helper : helpers) helper.join();
+}
+
+// The jobs are handed out in small blocks from one counter, so a helper that starts late or runs
+// slowly (a busy machine) leaves its part to the others instead of holding up the end.
+void ParallelJobs::run(int32_t jobCount, const Work& work) {
+  if (jobCount > 0) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      work_ = &work;
+      jobCount_ = jobCount;
+      block_ = std::max(1, jobCount / (threadCount_ * kBlocksPerThread));
+      next_.store(0);
+    }
+    posted_.notify_all();
+    takeBlocks();
+  }
+  endHelpers();
+  std::lock_guard<std::mutex> lock(mutex_);
+  work_ = nullptr;
+}
+
+void ParallelJobs::takeBlocks() {
+  for (int32_t first; (first = next_.fetch_add(block_)) < jobCount_;)
+    (*work_)(first, std::min(first + block_, jobCount_));
+}
+
+void ParallelJobs::endHelpers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  posted_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+  helpers_.clear();
 }

@@ -68,10 +68,12 @@ int64_t WaveformSet::storedBytes() const {
   return int64_t{storedCount_} * kTableSize * static_cast<int64_t>(sizeof(float));
 }
 
-void WaveformSet::beginBuild() {
+void WaveformSet::beginBuild(int32_t threadCount) {
   spectra_.clear();
+  synthesizers_.reset();
   if (!(sampleRate_ > kMinimumBuildRate)) return;
   spectra_.assign(static_cast<size_t>(kWaveformCount) * kHarmonicCount, 0.0);
+  synthesizers_ = std::make_unique<ParallelJobs>(threadCount);
 }
 
 void WaveformSet::addPartial(int32_t wave, int32_t harmonic, float amplitude, bool reciprocal) {
@@ -123,8 +125,9 @@ std::vector<int32_t> WaveformSet::tableSources() const {
 // tapered by cos^2((k - 1) pi / 512) so that the harmonics fade out smoothly towards 256 (the
 // taper is part of every waveform, computed in single precision as it is defined), then
 // peak-normalized, into a slot of its own; those tables are independent, so they are shared out
-// among threads. A repeated table takes the slot of the first of its kind.
-void WaveformSet::finishBuild(int32_t threadCount) {
+// among the threads started by beginBuild. A repeated table takes the slot of the first of its
+// kind.
+void WaveformSet::finishBuild() {
   if (spectra_.empty()) return;
   double taper[kHarmonicCount] = {};
   for (int32_t k = 1; k < kHarmonicCount; ++k) {
@@ -143,9 +146,10 @@ void WaveformSet::finishBuild(int32_t threadCount) {
   }
   storedCount_ = static_cast<int32_t>(distinct.size());
   storage_ = ZeroedSamples(size_t{distinct.size()} * kTableSize);
-  ParallelJobs::run(storedCount_, threadCount, [&](int32_t first, int32_t end) {
+  synthesizers_->run(storedCount_, [&](int32_t first, int32_t end) {
     synthesizeTables(distinct.data(), first, end, taper);
   });
+  synthesizers_.reset();
   spectra_.clear();
   spectra_.shrink_to_fit();
 }

@@ -10,8 +10,10 @@
 // it (WaveformStore). Building allocates and starts threads: never on the audio thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/oscillators/ParallelJobs.h"
 #include "engine/oscillators/ZeroedSamples.h"
 
 class WaveformSet {
@@ -43,16 +45,17 @@ class WaveformSet {
   // Bytes that the tables take (the distinct ones).
   int64_t storedBytes() const;
 
-  // Building, before the set is shared. beginBuild makes the temporary spectra (60 kB);
-  // addPartial adds `amplitude` (or 1/amplitude when `reciprocal`) times harmonic `harmonic`, a
-  // sine tapered by cos^2((harmonic - 1) pi / 512), to the waveform, for every band that keeps
-  // that harmonic; finishBuild replaces all 750 tables by their synthesized, peak-normalized
-  // cycles, on up to `threadCount` threads (the result does not depend on it), and frees the
-  // spectra. Without beginBuild, addPartial does nothing. Nothing is added at a rate of 10000 Hz
-  // or below, and the tables then stay as they were.
-  void beginBuild();
+  // Building, before the set is shared. beginBuild makes the temporary spectra (60 kB) and
+  // starts the threads that will synthesize, up to `threadCount` with the caller's (the result
+  // does not depend on their number); addPartial adds `amplitude` (or 1/amplitude when
+  // `reciprocal`) times harmonic `harmonic`, a sine tapered by cos^2((harmonic - 1) pi / 512), to
+  // the waveform, for every band that keeps that harmonic; finishBuild replaces all 750 tables by
+  // their synthesized, peak-normalized cycles, ends the threads and frees the spectra. Without
+  // beginBuild, addPartial does nothing. Nothing is added at a rate of 10000 Hz or below, and the
+  // tables then stay as they were.
+  void beginBuild(int32_t threadCount = defaultBuildThreads());
   void addPartial(int32_t wave, int32_t harmonic, float amplitude, bool reciprocal);
-  void finishBuild(int32_t threadCount = defaultBuildThreads());
+  void finishBuild();
   static int32_t defaultBuildThreads();
   bool isBuilding() const { return !spectra_.empty(); }
 
@@ -77,7 +80,8 @@ class WaveformSet {
   ZeroedSamples storage_;               // the distinct tables, 1024 samples each
   int32_t storedCount_ = 1;             // tables in storage_
   int16_t slots_[kSetTableCount] = {};  // storage slot of each table
-  std::vector<double> spectra_;      // amplitude of harmonic k of wave w at w x 256 + k, untapered,
-                                     // only while building
-  int32_t limits_[kBandCount] = {};  // harmonicLimit of each band at this rate
+  std::vector<double> spectra_;  // amplitude of harmonic k of wave w at w x 256 + k, untapered,
+                                 // only while building
+  std::unique_ptr<ParallelJobs> synthesizers_;  // only while building
+  int32_t limits_[kBandCount] = {};             // harmonicLimit of each band at this rate
 };

@@ -272,9 +272,9 @@ TEST(WaveformSet, TheBuildDoesNotDependOnTheThreadCount) {
     std::vector<std::unique_ptr<WaveformSet>> sets;
     for (const int threads : {1, 3, 8}) {
       sets.push_back(std::make_unique<WaveformSet>(rate));
-      sets.back()->beginBuild();
+      sets.back()->beginBuild(threads);
       WaveformRecipes::addAll(*sets.back());
-      sets.back()->finishBuild(threads);
+      sets.back()->finishBuild();
     }
     for (size_t other = 1; other < sets.size(); ++other) {
       EXPECT_EQ(sets[other]->storedBytes(), sets[0]->storedBytes());
