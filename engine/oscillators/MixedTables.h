@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "engine/oscillators/WaveformSet.h"
-#include "engine/oscillators/ZeroedSamples.h"
 
 class MixedTables {
  public:
@@ -55,9 +54,9 @@ class MixedTables {
  private:
   Buffer* acquire() const;
   static constexpr int32_t kBufferCount = 3;
-  // The three buffers' samples, taken zeroed from the system: a spare buffer's memory is touched
-  // first when a mix is written into it.
-  ZeroedSamples storage_;
+  // The three buffers' samples. Only the first, published until the first mix, is cleared: a spare
+  // is written whole before it is published, so its memory is touched first by that mix.
+  std::unique_ptr<float[]> storage_;
   std::unique_ptr<Buffer[]> buffers_;
   std::atomic<Buffer*> published_;
   Buffer* writing_ = nullptr;

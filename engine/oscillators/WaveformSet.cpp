@@ -50,7 +50,7 @@ int32_t WaveformSet::harmonicLimit(int32_t band, float sampleRate) {
 }
 
 WaveformSet::WaveformSet(float sampleRate)
-    : sampleRate_(sampleRate), storage_(kTableSize) {  // one silent table for all, until a build
+    : sampleRate_(sampleRate), storage_(new float[kTableSize]()) {  // one silent table for all
   for (int32_t band = 0; band < kBandCount; ++band) limits_[band] = harmonicLimit(band, sampleRate);
 }
 
@@ -61,7 +61,7 @@ int32_t WaveformSet::defaultBuildThreads() {
 const float* WaveformSet::table(int32_t band, int32_t wave) const {
   band = std::clamp(band, 0, kBandCount - 1);
   wave = std::clamp(wave, 0, kWaveformCount - 1);
-  return storage_.data() + slots_[band * kWaveformCount + wave] * kTableSize;
+  return storage_.get() + slots_[band * kWaveformCount + wave] * kTableSize;
 }
 
 int64_t WaveformSet::storedBytes() const {
@@ -145,7 +145,8 @@ void WaveformSet::finishBuild() {
     }
   }
   storedCount_ = static_cast<int32_t>(distinct.size());
-  storage_ = ZeroedSamples(size_t{distinct.size()} * kTableSize);
+  // Left unfilled: every slot is written below, and untouched memory costs nothing until then.
+  storage_.reset(new float[distinct.size() * kTableSize]);
   synthesizers_->run(storedCount_, [&](int32_t first, int32_t end) {
     synthesizeTables(distinct.data(), first, end, taper);
   });
@@ -171,7 +172,7 @@ void WaveformSet::synthesizeTables(const int32_t* tables, int32_t first, int32_t
     std::fill(std::begin(sines), std::end(sines), 0.0);
     for (int32_t k = 1; k < limit; ++k) sines[k] = amplitudes[k] * taper[k];
     synthesis.synthesizeHalf(sines, half, work);
-    float* target = storage_.data() + slot * kTableSize;
+    float* target = storage_.get() + slot * kTableSize;
     std::transform(std::begin(half), std::end(half), target,
                    [](double s) { return static_cast<float>(s); });
     scaleToPeak(target, kHalf, largestMagnitude(target, kHalf));

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/oscillators/ParallelJobs.h"
-#include "engine/oscillators/ZeroedSamples.h"
 
 class WaveformSet {
  public:
@@ -77,7 +76,7 @@ class WaveformSet {
   static void scaleToPeak(float* samples, int32_t count, float peak);
 
   float sampleRate_;
-  ZeroedSamples storage_;               // the distinct tables, 1024 samples each
+  std::unique_ptr<float[]> storage_;    // the distinct tables, 1024 samples each
   int32_t storedCount_ = 1;             // tables in storage_
   int16_t slots_[kSetTableCount] = {};  // storage slot of each table
   std::vector<double> spectra_;  // amplitude of harmonic k of wave w at w x 256 + k, untapered,
