@@ -54,6 +54,8 @@ WaveformSet::WaveformSet(float sampleRate)
   for (int32_t band = 0; band < kBandCount; ++band) limits_[band] = harmonicLimit(band, sampleRate);
 }
 
+WaveformSet::~WaveformSet() = default;
+
 int32_t WaveformSet::defaultBuildThreads() {
   return ParallelJobs::defaultThreadCount();
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/oscillators/ParallelJobs.h"
+class ParallelJobs;
 
 class WaveformSet {
  public:
@@ -37,6 +37,9 @@ class WaveformSet {
 
   // All tables silent; `sampleRate` in Hz.
   explicit WaveformSet(float sampleRate);
+  ~WaveformSet();
+  WaveformSet(const WaveformSet&) = delete;
+  WaveformSet& operator=(const WaveformSet&) = delete;
   float sampleRate() const { return sampleRate_; }
   // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24). Equal
   // tables may be one and the same memory.
