@@ -23,7 +23,8 @@ class EqualTuning : public TuningSource {
   int32_t notesPerOctave() const override { return 12; }
 };
 
-// Synthesizing all 30 waveforms in 25 bands for one rate (one inverse FFT per distinct table).
+// Synthesizing all 30 waveforms in 25 bands for one rate (one inverse FFT per distinct table, on
+// the threads the build takes by default), and the bytes the distinct tables take.
 void BM_WavetableBuildWaveforms(benchmark::State& state) {
   const float rate = static_cast<float>(state.range(0));
   for (auto _ : state) {
@@ -32,6 +33,7 @@ void BM_WavetableBuildWaveforms(benchmark::State& state) {
     WaveformRecipes::addAll(*set);
     set->finishBuild();
     benchmark::DoNotOptimize(set->table(0, 0)[1]);
+    state.counters["stored_bytes"] = static_cast<double>(set->storedBytes());
   }
 }
 BENCHMARK(BM_WavetableBuildWaveforms)->Arg(44100)->Arg(96000)->Unit(benchmark::kMillisecond);

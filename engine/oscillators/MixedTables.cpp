@@ -14,7 +14,14 @@ MixedTables::Lease::~Lease() {
   buffer_->readers.fetch_sub(1);
 }
 
-MixedTables::MixedTables() : buffers_(new Buffer[kBufferCount]), published_(&buffers_[0]) {}
+MixedTables::MixedTables()
+    : storage_(new float[size_t{kBufferCount} * kBandCount * kTableSize]),
+      buffers_(new Buffer[kBufferCount]),
+      published_(&buffers_[0]) {
+  for (int32_t i = 0; i < kBufferCount; ++i)
+    buffers_[i].samples = storage_.get() + i * kBandCount * kTableSize;
+  std::fill(buffers_[0].samples, buffers_[0].samples + kBandCount * kTableSize, 0.0f);
+}
 
 MixedTables::Buffer* MixedTables::acquire() const {
   for (;;) {

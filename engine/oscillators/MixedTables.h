@@ -21,7 +21,7 @@ class MixedTables {
 
   struct Buffer {
     std::atomic<int32_t> readers{0};
-    float samples[kBandCount * kTableSize] = {};
+    float* samples = nullptr;  // kBandCount x kTableSize, in the shared storage
     const float* band(int32_t b) const { return samples + b * kTableSize; }
   };
 
@@ -54,6 +54,9 @@ class MixedTables {
  private:
   Buffer* acquire() const;
   static constexpr int32_t kBufferCount = 3;
+  // The three buffers' samples. Only the first, published until the first mix, is cleared: a spare
+  // is written whole before it is published, so its memory is touched first by that mix.
+  std::unique_ptr<float[]> storage_;
   std::unique_ptr<Buffer[]> buffers_;
   std::atomic<Buffer*> published_;
   Buffer* writing_ = nullptr;

@@ -16,6 +16,23 @@ inline Complex timesI(const Complex& a) {
   return {-a.imag(), a.real()};
 }
 
+// The butterflies of one block of one pass: the high half times the factors, added to and taken
+// from the low half. The four halves and the factors never overlap; saying so lets the compiler
+// run the loop on vectors (the products and sums are the same).
+inline void butterflies(double* __restrict lowRe, double* __restrict lowIm,
+                        double* __restrict highRe, double* __restrict highIm,
+                        const double* __restrict cosines, const double* __restrict sines,
+                        int32_t span) {
+  for (int32_t j = 0; j < span; ++j) {
+    const double oddRe = highRe[j] * cosines[j] - highIm[j] * sines[j];
+    const double oddIm = highRe[j] * sines[j] + highIm[j] * cosines[j];
+    highRe[j] = lowRe[j] - oddRe;
+    highIm[j] = lowIm[j] - oddIm;
+    lowRe[j] += oddRe;
+    lowIm[j] += oddIm;
+  }
+}
+
 }  // namespace
 
 RealInverseFft::RealInverseFft(int32_t size)
@@ -95,16 +112,7 @@ void RealInverseFft::complexTransform(double* real, double* imaginary) const {
     for (int32_t start = 0; start < half_; start += length) {
       double* lowRe = real + start;
       double* lowIm = imaginary + start;
-      double* highRe = lowRe + span;
-      double* highIm = lowIm + span;
-      for (int32_t j = 0; j < span; ++j) {
-        const double oddRe = highRe[j] * cosines[j] - highIm[j] * sines[j];
-        const double oddIm = highRe[j] * sines[j] + highIm[j] * cosines[j];
-        highRe[j] = lowRe[j] - oddRe;
-        highIm[j] = lowIm[j] - oddIm;
-        lowRe[j] += oddRe;
-        lowIm[j] += oddIm;
-      }
+      butterflies(lowRe, lowIm, lowRe + span, lowIm + span, cosines, sines, span);
     }
   }
 }

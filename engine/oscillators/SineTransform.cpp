@@ -14,6 +14,13 @@ SineTransform::SineTransform(int32_t cycleSize)
 // sines, f[2M - n] = -f[n], gives the second half.
 void SineTransform::synthesize(const double* amplitudes, double* cycle,
                                std::complex<double>* work) const {
+  synthesizeHalf(amplitudes, cycle, work);
+  cycle[half_] = 0.0;
+  for (int32_t n = 1; n < half_; ++n) cycle[2 * half_ - n] = -cycle[n];
+}
+
+void SineTransform::synthesizeHalf(const double* amplitudes, double* cycle,
+                                   std::complex<double>* work) const {
   // The inverse FFT takes the conjugate bins, divided by M.
   const double* a = amplitudes;
   const int32_t quarter = half_ / 2;
@@ -31,6 +38,4 @@ void SineTransform::synthesize(const double* amplitudes, double* cycle,
     cycle[j] = 0.5 * sum + difference;
     cycle[mirror] = 0.5 * sum - difference;
   }
-  cycle[half_] = 0.0;
-  for (int32_t n = 1; n < half_; ++n) cycle[2 * half_ - n] = -cycle[n];
 }

@@ -21,6 +21,9 @@ class SineTransform {
   // `amplitudes`: M entries, index k the amplitude of harmonic k (index 0 is ignored).
   // `cycle`: receives 2M samples (replaced). `work`: M/2 + 1 bins of scratch.
   void synthesize(const double* amplitudes, double* cycle, std::complex<double>* work) const;
+  // The first half only: `cycle` receives the M samples n = 0..M-1 (n = 0 is 0); the rest of the
+  // cycle is f[M] = 0 and f[2M - n] = -f[n].
+  void synthesizeHalf(const double* amplitudes, double* cycle, std::complex<double>* work) const;
 
  private:
   int32_t half_;  // M

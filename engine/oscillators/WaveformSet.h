@@ -1,14 +1,19 @@
 #pragma once
 // The band-limited single cycles of every waveform for one sample rate: 25 bands x 30 waveforms
-// x 1024 samples, band-major (band, then waveform, then sample), 3,072,000 bytes.
+// x 1024 samples. Tables that come out the same are stored once (a band that gains no harmonic
+// over the band above it in pitch, the top bands of waveforms that keep the same few harmonics):
+// at 44.1 kHz 594 of the 750 are kept, 2.4 MB in place of 3,072,000 bytes.
 //
-// A set is filled once, by one thread, through beginBuild / addPartial / finishBuild (a sum of
+// A set is filled once, by one caller, through beginBuild / addPartial / finishBuild (a sum of
 // tapered harmonics, made per table from its spectrum by one inverse FFT of half a cycle:
 // SineTransform), and is read-only from then on, so every oscillator at that sample rate may share
-// it (WaveformStore). Building allocates: never on the audio thread.
+// it (WaveformStore). Building allocates and starts threads: never on the audio thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class ParallelJobs;
 
 class WaveformSet {
  public:
@@ -32,19 +37,28 @@ class WaveformSet {
 
   // All tables silent; `sampleRate` in Hz.
   explicit WaveformSet(float sampleRate);
+  ~WaveformSet();
+  WaveformSet(const WaveformSet&) = delete;
+  WaveformSet& operator=(const WaveformSet&) = delete;
   float sampleRate() const { return sampleRate_; }
-  // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24).
+  // 1024 samples of waveform `wave` (clamped to 0..29) in band `band` (clamped to 0..24). Equal
+  // tables may be one and the same memory.
   const float* table(int32_t band, int32_t wave) const;
+  // Bytes that the tables take (the distinct ones).
+  int64_t storedBytes() const;
 
   // Building, before the set is shared. beginBuild makes the temporary spectra (60 kB) and
-  // clears every table; addPartial adds `amplitude` (or 1/amplitude when `reciprocal`) times
-  // harmonic `harmonic`, a sine tapered by cos^2((harmonic - 1) pi / 512), to the waveform, for
-  // every band that keeps that harmonic; finishBuild synthesizes and peak-normalizes all 750
-  // tables and frees the spectra. Without beginBuild, addPartial does nothing. Nothing is added
-  // at a rate of 10000 Hz or below.
-  void beginBuild();
+  // starts the threads that will synthesize, up to `threadCount` with the caller's (the result
+  // does not depend on their number); addPartial adds `amplitude` (or 1/amplitude when
+  // `reciprocal`) times harmonic `harmonic`, a sine tapered by cos^2((harmonic - 1) pi / 512), to
+  // the waveform, for every band that keeps that harmonic; finishBuild replaces all 750 tables by
+  // their synthesized, peak-normalized cycles, ends the threads and frees the spectra. Without
+  // beginBuild, addPartial does nothing. Nothing is added at a rate of 10000 Hz or below, and the
+  // tables then stay as they were.
+  void beginBuild(int32_t threadCount = defaultBuildThreads());
   void addPartial(int32_t wave, int32_t harmonic, float amplitude, bool reciprocal);
   void finishBuild();
+  static int32_t defaultBuildThreads();
   bool isBuilding() const { return !spectra_.empty(); }
 
   // Scales 1024 samples so that the larger of the two peaks becomes exactly +1 or -1; a silent
@@ -52,11 +66,24 @@ class WaveformSet {
   static void normalizePeak(float* samples);
 
  private:
-  float* mutableTable(int32_t band, int32_t wave);
+  static constexpr int32_t kSetTableCount = kBandCount * kWaveformCount;
+
+  // Tables are numbered band x 30 + wave.
+  bool sameInput(int32_t band, int32_t wave, int32_t otherWave) const;
+  std::vector<int32_t> tableSources() const;
+  // Synthesizes and normalizes the tables numbered `tables[first..end)` into stored slots
+  // first..end; `taper` per harmonic 0..255. Any thread, one per share of slots.
+  void synthesizeTables(const int32_t* tables, int32_t first, int32_t end, const double* taper);
+  // Of `count` samples (a multiple of 8): the largest magnitude, and the scaling by it.
+  static float largestMagnitude(const float* samples, int32_t count);
+  static void scaleToPeak(float* samples, int32_t count, float peak);
 
   float sampleRate_;
-  std::vector<float> tables_;
-  std::vector<double> spectra_;      // amplitude of harmonic k of wave w at w x 256 + k, untapered,
-                                     // only while building
-  int32_t limits_[kBandCount] = {};  // harmonicLimit of each band at this rate
+  std::unique_ptr<float[]> storage_;    // the distinct tables, 1024 samples each
+  int32_t storedCount_ = 1;             // tables in storage_
+  int16_t slots_[kSetTableCount] = {};  // storage slot of each table
+  std::vector<double> spectra_;  // amplitude of harmonic k of wave w at w x 256 + k, untapered,
+                                 // only while building
+  std::unique_ptr<ParallelJobs> synthesizers_;  // only while building
+  int32_t limits_[kBandCount] = {};             // harmonicLimit of each band at this rate
 };

@@ -1,4 +1,5 @@
-// The sine synthesis against the direct sum of its sines, including the highest harmonic.
+// The sine synthesis against the direct sum of its sines, including the highest harmonic, and
+// its half cycle against the whole.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,10 @@ TEST(SineTransform, EqualsTheSumOfItsSinesAtEverySize) {
       for (int k = 1; k < half; ++k) expected += amplitudes[k] * std::sin(M_PI * k * n / half);
       ASSERT_NEAR(cycle[n], expected, 1e-11 * size) << "size " << size << " sample " << n;
     }
+    // The half cycle alone is exactly the first half of the whole one.
+    std::vector<double> first(half, 99.0);
+    transform.synthesizeHalf(amplitudes.data(), first.data(), work.data());
+    for (int n = 0; n < half; ++n) ASSERT_EQ(first[n], cycle[n]) << "size " << size << " " << n;
   }
 }
 

@@ -264,6 +264,44 @@ INSTANTIATE_TEST_SUITE_P(Rates, WaveformSetAgainstAdditive,
                          ::testing::Values(22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f,
                                            192000.0f));
 
+// The build shares its distinct tables out among threads and copies the repeated ones; the
+// bytes must not depend on how many threads there were, at rates where bands and waveforms
+// repeat differently (at 22050 Hz whole top bands are silent, at 96000 Hz few bands repeat).
+TEST(WaveformSet, TheBuildDoesNotDependOnTheThreadCount) {
+  for (const float rate : {22050.0f, 44100.0f, 96000.0f}) {
+    std::vector<std::unique_ptr<WaveformSet>> sets;
+    for (const int threads : {1, 3, 8}) {
+      sets.push_back(std::make_unique<WaveformSet>(rate));
+      sets.back()->beginBuild(threads);
+      WaveformRecipes::addAll(*sets.back());
+      sets.back()->finishBuild();
+    }
+    for (size_t other = 1; other < sets.size(); ++other) {
+      EXPECT_EQ(sets[other]->storedBytes(), sets[0]->storedBytes());
+      for (int band = 0; band < kBands; ++band)
+        for (int wave = 0; wave < kWaves; ++wave)
+          ASSERT_TRUE(std::equal(sets[0]->table(band, wave), sets[0]->table(band, wave) + kSize,
+                                 sets[other]->table(band, wave)))
+              << rate << " Hz, set " << other << " band " << band << " wave " << wave;
+    }
+  }
+}
+
+// Tables made from the same harmonics are one and the same memory: Sine and SawBass8 (which keeps
+// its two harmonics everywhere) in every band, and Spectra1 and Sawtooth at the top band, where
+// both keep harmonics 1 and 2 with amplitudes 1 and 1/2.
+TEST(WaveformSet, TablesOfTheSameHarmonicsAreStoredOnce) {
+  using W = WavetableOscillator;
+  const auto set = oscillatorSet(44100.0f);
+  for (int band = 1; band < kBands; ++band)
+    EXPECT_EQ(set->table(band, W::kSine), set->table(0, W::kSine)) << "band " << band;
+  EXPECT_EQ(set->table(24, W::kSpectra1), set->table(24, W::kSawtooth));
+  EXPECT_EQ(set->table(24, W::kSawBass8), set->table(0, W::kSawBass8));
+  EXPECT_NE(set->table(0, W::kSpectra1), set->table(0, W::kSawtooth));
+  EXPECT_NE(set->table(24, W::kVintSaw1), set->table(24, W::kSawtooth));  // 1 and 1/4
+  EXPECT_LT(set->storedBytes(), int64_t{kBands} * kWaves * kSize * int64_t{sizeof(float)});
+}
+
 TEST(WaveformSet, EdgeBandsAt44100And22050) {
   const auto set = oscillatorSet(44100.0f);
   // The top band keeps the first two harmonics of a sawtooth.
