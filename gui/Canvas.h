@@ -34,10 +34,12 @@ class Canvas {
   virtual void clipToUnion(const std::vector<CRect>& rects) = 0;
 
   virtual void fillRect(const CRect& rect, const CColor& colour) = 0;
-  // A one-pixel outline just inside the rectangle.
-  virtual void frameRect(const CRect& rect, const CColor& colour) = 0;
-  // A one-pixel line from a to b.
-  virtual void line(const CPoint& a, const CPoint& b, const CColor& colour) = 0;
+  // A one-pixel outline just inside the rectangle, as four strips one layout pixel wide, so the
+  // outline lies on whole device pixels on every canvas.
+  void frameRect(const CRect& rect, const CColor& colour);
+  // A one-pixel line from a to b. Straight lines are fills covering the pixels from a to b, both
+  // included; slanted ones go to slantedLine.
+  void line(const CPoint& a, const CPoint& b, const CColor& colour);
 
   // The part of `image` at `source` (layout pixels) into `destination`; `resolution` is the
   // image's device pixels per layout pixel. Opaque copies ignore the image's alpha.
@@ -50,6 +52,10 @@ class Canvas {
                         const CColor& colour) = 0;
   // Width of the text in layout pixels.
   virtual int32_t textWidth(const std::string& text, int32_t fontId) = 0;
+
+ protected:
+  // A line neither horizontal nor vertical: through the pixel centres, one layout pixel wide.
+  virtual void slantedLine(const CPoint& a, const CPoint& b, const CColor& colour) = 0;
 };
 
 // Width of a text in layout pixels at scale 1 outside a paint (a scratch canvas of the drawing

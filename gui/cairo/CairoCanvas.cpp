@@ -1,6 +1,5 @@
 #include "gui/cairo/CairoCanvas.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "gui/DisplayText.h"
@@ -74,28 +73,7 @@ void CairoCanvas::fillRect(const CRect& rect, const CColor& colour) {
   cairo_fill(context_);
 }
 
-void CairoCanvas::frameRect(const CRect& rect, const CColor& colour) {
-  if (rect.isEmpty()) return;
-  // Four strips one layout pixel wide, so the outline lies on whole device pixels.
-  fillRect(CRect(rect.left, rect.top, rect.right, rect.top + 1), colour);
-  if (rect.height() > 1)
-    fillRect(CRect(rect.left, rect.bottom - 1, rect.right, rect.bottom), colour);
-  if (rect.height() > 2) {
-    fillRect(CRect(rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1), colour);
-    if (rect.width() > 1)
-      fillRect(CRect(rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1), colour);
-  }
-}
-
-void CairoCanvas::line(const CPoint& a, const CPoint& b, const CColor& colour) {
-  if (a.x == b.x || a.y == b.y) {
-    // Straight lines cover the pixels from a to b, both included.
-    fillRect(CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
-                   std::max(a.y, b.y) + 1),
-             colour);
-    return;
-  }
-  // A slanted line runs through the pixel centres, one layout pixel wide.
+void CairoCanvas::slantedLine(const CPoint& a, const CPoint& b, const CColor& colour) {
   auto centre = [this](int32_t layout) { return (layout + 0.5) * scale_; };
   setColour(colour);
   cairo_set_line_width(context_, scale_);

@@ -28,8 +28,6 @@ class GdiplusCanvas : public Canvas {
   void translate(int32_t dx, int32_t dy) override;
   void clip(const CRect& rect) override;
   void fillRect(const CRect& rect, const CColor& colour) override;
-  void frameRect(const CRect& rect, const CColor& colour) override;
-  void line(const CPoint& a, const CPoint& b, const CColor& colour) override;
   void drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
                  const CPoint& source, bool transparent) override;
   void drawText(const std::string& text, const CRect& rect, int32_t align, int32_t fontId,
@@ -37,6 +35,9 @@ class GdiplusCanvas : public Canvas {
   int32_t textWidth(const std::string& text, int32_t fontId) override;
 
   void clipToUnion(const std::vector<CRect>& rects) override;
+
+ protected:
+  void slantedLine(const CPoint& a, const CPoint& b, const CColor& colour) override;
 
  private:
   struct Saved {
