@@ -3,10 +3,10 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "gui/CFrame.h"
 #include "gui/MouseButtons.h"
+#include "gui/WindowPixels.h"
 #include "gui/win32/Win32BackBuffer.h"
 #include "gui/win32/Win32KeyMap.h"
 #include "gui/win32/Win32Module.h"
@@ -16,10 +16,6 @@ namespace {
 
 constexpr int32_t kAnyButton = kLButton | kMButton | kRButton;
 constexpr WPARAM kAnyButtonHeld = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON;
-
-int32_t deviceLength(int32_t layout, double scale) {
-  return std::max(1, static_cast<int32_t>(std::ceil(layout * scale)));
-}
 
 bool isDown(int virtualKey) {
   return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
@@ -151,32 +147,15 @@ void Win32Window::setSize(int32_t width, int32_t height, double scale) {
 
 void Win32Window::invalidate(const CRect& area) {
   if (!isValid() || area.isEmpty()) return;
-  // Overlapping areas are painted once, as their union.
-  CRect merged = area;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (auto it = invalid_.begin(); it != invalid_.end(); ++it) {
-      if (!it->intersects(merged)) continue;
-      merged = merged.united(*it);
-      invalid_.erase(it);
-      grew = true;
-      break;
-    }
-  }
-  invalid_.push_back(merged);
+  addInvalidArea(invalid_, area);
 }
 
 CRect Win32Window::toDevice(const CRect& area) const {
-  const CRect device(static_cast<int32_t>(std::floor(area.left * scale_)),
-                     static_cast<int32_t>(std::floor(area.top * scale_)),
-                     static_cast<int32_t>(std::ceil(area.right * scale_)),
-                     static_cast<int32_t>(std::ceil(area.bottom * scale_)));
-  return device.intersection(CRect(0, 0, deviceWidth_, deviceHeight_));
+  return layoutToDevice(area, scale_, deviceWidth_, deviceHeight_);
 }
 
 CPoint Win32Window::toLayout(int x, int y) const {
-  return CPoint(static_cast<int32_t>(std::floor(x / scale_)),
-                static_cast<int32_t>(std::floor(y / scale_)));
+  return deviceToLayout(x, y, scale_);
 }
 
 std::vector<CRect> Win32Window::paintInvalid() {

@@ -56,7 +56,6 @@ class Win32Window : public PlatformWindow {
   void makeBackBuffer();
   CPoint toLayout(int x, int y) const;
   CRect toDevice(const CRect& area) const;
-  CRect toLayoutArea(const RECT& device) const;
 
   CFrame& frame_;
   GdiplusSession session_;  // first in, last out: every GDI+ object of the window ends before it

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <thread>
 
 #include "gui/CFrame.h"
 #include "gui/MouseButtons.h"
+#include "gui/WindowPixels.h"
 #include "gui/cairo/CairoCanvas.h"
 #include "gui/x11/X11BackBuffer.h"
 #include "gui/x11/X11ErrorTrap.h"
@@ -31,10 +31,6 @@ uint32_t readDoubleClickMilliseconds(Display* display) {
     if (given > 0) milliseconds = static_cast<uint32_t>(given);
   }
   return std::max(milliseconds, kMinimumDoubleClickMilliseconds);
-}
-
-int32_t deviceLength(int32_t layout, double scale) {
-  return std::max(1, static_cast<int32_t>(std::ceil(layout * scale)));
 }
 
 }  // namespace
@@ -119,32 +115,15 @@ void X11Window::setSize(int32_t width, int32_t height, double scale) {
 
 void X11Window::invalidate(const CRect& area) {
   if (!isValid() || area.isEmpty()) return;
-  // Overlapping areas are painted once, as their union.
-  CRect merged = area;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (auto it = invalid_.begin(); it != invalid_.end(); ++it) {
-      if (!it->intersects(merged)) continue;
-      merged = merged.united(*it);
-      invalid_.erase(it);
-      grew = true;
-      break;
-    }
-  }
-  invalid_.push_back(merged);
+  addInvalidArea(invalid_, area);
 }
 
 CRect X11Window::toDevice(const CRect& area) const {
-  const CRect device(static_cast<int32_t>(std::floor(area.left * scale_)),
-                     static_cast<int32_t>(std::floor(area.top * scale_)),
-                     static_cast<int32_t>(std::ceil(area.right * scale_)),
-                     static_cast<int32_t>(std::ceil(area.bottom * scale_)));
-  return device.intersection(CRect(0, 0, deviceWidth_, deviceHeight_));
+  return layoutToDevice(area, scale_, deviceWidth_, deviceHeight_);
 }
 
 CPoint X11Window::toLayout(int x, int y) const {
-  return CPoint(static_cast<int32_t>(std::floor(x / scale_)),
-                static_cast<int32_t>(std::floor(y / scale_)));
+  return deviceToLayout(x, y, scale_);
 }
 
 void X11Window::flush() {
@@ -192,10 +171,7 @@ void X11Window::dispatch(XEvent& event) {
         backBuffer_->put(window_, copyContext_, device);
         break;
       }
-      invalidate(CRect(static_cast<int32_t>(std::floor(device.left / scale_)),
-                       static_cast<int32_t>(std::floor(device.top / scale_)),
-                       static_cast<int32_t>(std::ceil(device.right / scale_)),
-                       static_cast<int32_t>(std::ceil(device.bottom / scale_))));
+      invalidate(deviceToLayoutArea(device, scale_));
       break;
     }
     case ButtonPress: {
