@@ -21,7 +21,7 @@ class WindowSystem {
                                                        int32_t height, double scale) = 0;
 
   static WindowSystem& current();
-  // The platform's own: X11 on Linux, Win32 on Windows (defined by the backend).
+  // The platform's own: X11 on Linux, Win32 on Windows (createNativeWindow of the backend).
   static WindowSystem& native();
 
   class ScopedOverride {
