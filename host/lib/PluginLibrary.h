@@ -30,6 +30,12 @@ class PluginLibrary {
   const std::string& error() const { return errorText; }
 
  private:
+  // The system's part (posix/, win32/): load by path (null with `reason` on failure), look up an
+  // exported symbol (null when missing), unload.
+  static void* loadLibrary(const std::string& path, std::string& reason);
+  static void* findSymbol(void* library, const char* name);
+  static void unloadLibrary(void* library);
+
   void* handle = nullptr;
   VstPluginMainProc entryFunction = nullptr;
   std::string entrySymbol;

@@ -3,36 +3,24 @@
 
 #include <dlfcn.h>
 
-bool PluginLibrary::open(const std::string& path) {
-  close();
-  errorText.clear();
-  libraryPath = path;
+void* PluginLibrary::loadLibrary(const std::string& path, std::string& reason) {
   // A bare name would make dlopen search the library path; a plug-in is always given by path.
   std::string target = path.find('/') == std::string::npos ? "./" + path : path;
   dlerror();
-  handle = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
-    errorText = "cannot load " + path + ": " + (reason ? reason : "unknown error");
-    return false;
+  void* library = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* text = dlerror();
+    reason = text ? text : "unknown error";
   }
-  for (const char* name : {"VSTPluginMain", "main"}) {
-    dlerror();
-    void* symbol = dlsym(handle, name);
-    if (symbol && !dlerror()) {
-      entryFunction = reinterpret_cast<VstPluginMainProc>(symbol);
-      entrySymbol = name;
-      return true;
-    }
-  }
-  errorText = path + " has no VSTPluginMain or main entry";
-  close();
-  return false;
+  return library;
 }
 
-void PluginLibrary::close() {
-  if (handle) dlclose(handle);
-  handle = nullptr;
-  entryFunction = nullptr;
-  entrySymbol.clear();
+void* PluginLibrary::findSymbol(void* library, const char* name) {
+  dlerror();
+  void* symbol = dlsym(library, name);
+  return dlerror() ? nullptr : symbol;
+}
+
+void PluginLibrary::unloadLibrary(void* library) {
+  dlclose(library);
 }
