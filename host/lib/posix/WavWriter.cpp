@@ -28,22 +28,6 @@ std::string systemError() {
 
 }  // namespace
 
-WavWriter::WavWriter(uint64_t riffDataLimit) : riffDataLimit(riffDataLimit) {}
-
-WavWriter::~WavWriter() {
-  discard();
-}
-
-uint64_t WavWriter::dataBytes(uint64_t frames) const {
-  return frames * static_cast<uint64_t>(channelCount) *
-         static_cast<uint64_t>(bytesPerSample(sampleFormat));
-}
-
-bool WavWriter::fail(const std::string& text) {
-  errorText = text;
-  return false;
-}
-
 // Created exclusively (never through a link planted under the name), readable as the target
 // would be: 0666 less the umask.
 bool WavWriter::startTemporary(const std::string& path) {

@@ -28,22 +28,6 @@ bool writeAll(HANDLE file, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-WavWriter::WavWriter(uint64_t riffDataLimit) : riffDataLimit(riffDataLimit) {}
-
-WavWriter::~WavWriter() {
-  discard();
-}
-
-uint64_t WavWriter::dataBytes(uint64_t frames) const {
-  return frames * static_cast<uint64_t>(channelCount) *
-         static_cast<uint64_t>(bytesPerSample(sampleFormat));
-}
-
-bool WavWriter::fail(const std::string& text) {
-  errorText = text;
-  return false;
-}
-
 // Created exclusively (never over a file of that name).
 bool WavWriter::startTemporary(const std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
