@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/FileSystem.h"
+#include "platform/SystemDialogs.h"
 
 namespace platform {
 namespace {
@@ -12,6 +13,13 @@ bool isPlainExtension(const std::string& extension) {
 }
 
 std::atomic<FileChooser*> installed{nullptr};
+
+class SystemFileChooser : public FileChooser {
+ public:
+  bool choose(const Request& request, std::string& path) override {
+    return chooseWithSystemDialog(request, path);
+  }
+};
 
 }  // namespace
 
@@ -26,6 +34,11 @@ bool FileChooser::show(const Request& request, std::string& path) {
     chosen += "." + request.defaultExtension;
   path = chosen;
   return true;
+}
+
+FileChooser& FileChooser::system() {
+  static SystemFileChooser dialogs;
+  return dialogs;
 }
 
 FileChooser::ScopedOverride::ScopedOverride(FileChooser& replacement)

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/FileChooser.h"
+#include "platform/SystemDialogs.h"
 #include "platform/posix/DialogTool.h"
 #include "platform/posix/Subprocess.h"
 
@@ -53,7 +53,7 @@ std::string folderArgument(const std::string& folder) {
 std::vector<std::string> zenityArguments(const std::string& program,
                                          const FileChooser::Request& request) {
   std::vector<std::string> arguments{program, "--file-selection", "--title=" + request.title};
-  if (request.mode == FileChooser::Mode::Save) arguments.push_back("--save");
+  if (request.mode == FileChooser::FileChooser::Mode::Save) arguments.push_back("--save");
   if (!request.initialFolder.empty())
     arguments.push_back("--filename=" + folderArgument(request.initialFolder));
   for (const FileChooser::Filter& filter : request.filters)
@@ -69,8 +69,8 @@ std::vector<std::string> kdialogArguments(const std::string& program,
     arguments.push_back("--attach");
     arguments.push_back(std::to_string(request.ownerWindow));
   }
-  arguments.push_back(request.mode == FileChooser::Mode::Save ? "--getsavefilename"
-                                                              : "--getopenfilename");
+  arguments.push_back(request.mode == FileChooser::FileChooser::Mode::Save ? "--getsavefilename"
+                                                                           : "--getopenfilename");
   arguments.push_back(request.initialFolder.empty() ? "." : folderArgument(request.initialFolder));
   std::vector<std::string> filters;
   for (const FileChooser::Filter& filter : request.filters)
@@ -80,28 +80,20 @@ std::vector<std::string> kdialogArguments(const std::string& program,
   return arguments;
 }
 
-class SystemFileChooser : public FileChooser {
- public:
-  bool choose(const Request& request, std::string& path) override {
-    DialogTool tool = DialogTool::find();
-    if (tool.kind == DialogTool::Kind::None) return false;
-    std::vector<std::string> arguments = tool.kind == DialogTool::Kind::Zenity
-                                             ? zenityArguments(tool.path, request)
-                                             : kdialogArguments(tool.path, request);
-    std::string output;
-    if (Subprocess::run(arguments, &output) != 0) return false;  // cancelled or failed
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-    if (output.empty()) return false;
-    path = output;
-    return true;
-  }
-};
-
 }  // namespace
 
-FileChooser& FileChooser::system() {
-  static SystemFileChooser dialogs;
-  return dialogs;
+bool chooseWithSystemDialog(const FileChooser::Request& request, std::string& path) {
+  DialogTool tool = DialogTool::find();
+  if (tool.kind == DialogTool::Kind::None) return false;
+  std::vector<std::string> arguments = tool.kind == DialogTool::Kind::Zenity
+                                           ? zenityArguments(tool.path, request)
+                                           : kdialogArguments(tool.path, request);
+  std::string output;
+  if (Subprocess::run(arguments, &output) != 0) return false;  // cancelled or failed
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  if (output.empty()) return false;
+  path = output;
+  return true;
 }
 
 }  // namespace platform
