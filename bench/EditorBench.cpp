@@ -4,21 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "editor/EditorBase.h"
 #include "editor/KnobControl.h"
 #include "editor/PageContainer.h"
 #include "gui/OffscreenWindow.h"
 #include "gui/WindowSystem.h"
 #include "plugin/OrbexPlugin.h"
+#include "support/ScratchConfig.h"
 
 namespace {
-
-// The settings store goes to a scratch folder, so the benchmark never touches the user's.
-struct ScratchSettings {
-  ScratchSettings() { setenv("ORBEX_CONFIG_HOME", "/tmp/orbex-editor-bench", 1); }
-};
 
 // A knob on every one of the product's 97 tags, in rows over the main page: the most a full
 // refresh can have to update and redraw.
@@ -56,7 +50,7 @@ struct OpenEditor {
     plugin.close();
   }
 
-  ScratchSettings settings;
+  testsupport::ScratchConfig config;  // the benchmark never touches the user's store
   OffscreenWindowSystem offscreen;
   WindowSystem::ScopedOverride useOffscreen{offscreen};
   OrbexPlugin plugin{nullptr};

@@ -5,14 +5,14 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PluginStart.h"
 #include "host/lib/VstPlugin.h"
 #include "support/PrivateXServer.h"
+#include "support/ScratchConfig.h"
 #include "vst/EditorSnapshot.h"
 
 namespace {
@@ -20,40 +20,12 @@ namespace {
 constexpr int kEditorWidth = 724;
 constexpr int kEditorHeight = 266;
 
-// The settings store in a scratch folder, so the runs neither read nor change the user's.
-class BenchStore {
- public:
-  BenchStore() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orbex-editor-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-      folder = pattern;
-      setenv("ORBEX_CONFIG_HOME", folder.c_str(), 1);
-    }
-  }
-  ~BenchStore() {
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
-
- private:
-  std::string folder;
-};
-
 bool loadPlugin(VstPlugin& plugin, benchmark::State& state) {
-  if (!plugin.load(ORBEX_PLUGIN_PATH)) {
-    state.SkipWithError(plugin.error().c_str());
-    return false;
-  }
-  plugin.open();
-  plugin.setSampleRate(44100.0f);
-  plugin.setBlockSize(512);
-  plugin.resume();
-  return true;
+  return startLoadedPlugin(plugin, plugin.load(ORBEX_PLUGIN_PATH), state);
 }
 
 void BM_EditorOpenOffscreen(benchmark::State& state) {
-  BenchStore store;
+  testsupport::ScratchConfig config;
   VstPlugin plugin;
   if (!loadPlugin(plugin, state)) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(kEditorWidth) * kEditorHeight);
@@ -106,7 +78,7 @@ void openInWindow(benchmark::State& state, bool freshInstance) {
     state.SkipWithError(screen.problem.c_str());
     return;
   }
-  BenchStore store;
+  testsupport::ScratchConfig config;
   auto plugin = std::make_unique<VstPlugin>();
   if (!loadPlugin(*plugin, state)) return;
   for (auto _ : state) {

@@ -11,32 +11,14 @@
 #include <malloc.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "PluginStart.h"
 #include "host/lib/VstPlugin.h"
 #include "plugin/OrbexPlugin.h"
+#include "support/ScratchConfig.h"
 
 namespace {
-
-// The settings store in a scratch folder, so the runs neither read nor change the user's.
-class ScratchStore {
- public:
-  ScratchStore() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbex-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-      folder = pattern;
-      setenv("ORBEX_CONFIG_HOME", folder.c_str(), 1);
-    }
-  }
-  ~ScratchStore() {
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
-
- private:
-  std::string folder;
-};
 
 AEffect* inProcessEntry(audioMasterCallback host) {
   if (AudioEffect::hostVersion(host) == 0) return nullptr;
@@ -51,20 +33,13 @@ std::string libraryPath() {
 // Construction, open and the first resume at 44.1 kHz, as a host inserting the plug-in does them.
 bool start(VstPlugin& plugin, bool fromLibrary, benchmark::State& state) {
   const bool loaded = fromLibrary ? plugin.load(libraryPath()) : plugin.loadEntry(inProcessEntry);
-  if (!loaded) {
-    state.SkipWithError(plugin.error().c_str());
-    return false;
-  }
-  plugin.open();
-  plugin.setSampleRate(44100.0f);
-  plugin.setBlockSize(512);
-  plugin.resume();
+  if (!startLoadedPlugin(plugin, loaded, state)) return false;
   benchmark::DoNotOptimize(plugin.effect());
   return true;
 }
 
-void instantiate(benchmark::State& state, bool fromLibrary) {
-  ScratchStore store;
+// One instance started per iteration; its close is outside the timing.
+void timeInstantiations(benchmark::State& state, bool fromLibrary) {
   for (auto _ : state) {
     VstPlugin plugin;
     if (!start(plugin, fromLibrary, state)) break;
@@ -75,23 +50,19 @@ void instantiate(benchmark::State& state, bool fromLibrary) {
 }
 
 void BM_InstantiationFromLibrary(benchmark::State& state) {
-  instantiate(state, true);
+  testsupport::ScratchConfig config;
+  timeInstantiations(state, true);
 }
 void BM_InstantiationInProcess(benchmark::State& state) {
-  instantiate(state, false);
+  testsupport::ScratchConfig config;
+  timeInstantiations(state, false);
 }
 
 void BM_InstantiationBesideARunningInstance(benchmark::State& state) {
-  ScratchStore store;
+  testsupport::ScratchConfig config;
   VstPlugin running;
   if (!start(running, false, state)) return;
-  for (auto _ : state) {
-    VstPlugin plugin;
-    if (!start(plugin, false, state)) break;
-    state.PauseTiming();
-    plugin.close();
-    state.ResumeTiming();
-  }
+  timeInstantiations(state, false);
 }
 
 // Bytes in use on the heap (every arena, and the blocks the allocator maps by themselves).
@@ -104,7 +75,7 @@ size_t heapBytesInUse() {
 // the waveform set it builds, a second one beside it (sharing that set) without. The object
 // itself is part of both.
 void BM_InstanceMemory(benchmark::State& state) {
-  ScratchStore store;
+  testsupport::ScratchConfig config;
   const size_t empty = heapBytesInUse();
   VstPlugin first;
   if (!start(first, false, state)) return;

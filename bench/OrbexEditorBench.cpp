@@ -2,8 +2,6 @@
 // paint) at 100 % and 200 %, and a full refresh of all 97 tags with its repaint.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,28 +10,9 @@
 #include "gui/OffscreenWindow.h"
 #include "gui/WindowSystem.h"
 #include "plugin/OrbexPlugin.h"
+#include "support/ScratchConfig.h"
 
 namespace {
-
-// The settings store in a scratch folder, so the zoom written here stays out of the user's.
-class ScratchStore {
- public:
-  ScratchStore() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orbex-editor-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-      folder_ = pattern;
-      setenv("ORBEX_CONFIG_HOME", folder_.c_str(), 1);
-    }
-  }
-  ~ScratchStore() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-
- private:
-  std::string folder_;
-};
 
 // A plug-in without a host, opened and resumed, with its product editor.
 struct EditorBench {
@@ -53,7 +32,7 @@ struct EditorBench {
     plugin.suspend();
     plugin.close();
   }
-  ScratchStore store;
+  testsupport::ScratchConfig config;  // the zoom written here stays out of the user's store
   OrbexPlugin plugin;
   OrbexEditor* editor = nullptr;
   OffscreenWindowSystem offscreen;

@@ -18,40 +18,19 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/lanes/LaneWidth.h"
 #include "host/lib/VstEventList.h"
 #include "host/lib/VstPlugin.h"
 #include "plugin/OrbexPlugin.h"
+#include "support/ScratchConfig.h"
 
 namespace {
 
 constexpr int32_t kBlock = 512;
 
 enum class Sound { kDefault, kHeavy };
-
-// The settings store in a scratch folder, so the runs neither read nor change the user's.
-class ScratchSettings {
- public:
-  ScratchSettings() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orbex-realtime-XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-      folder_ = pattern;
-      setenv("ORBEX_CONFIG_HOME", folder_.c_str(), 1);
-    }
-  }
-  ~ScratchSettings() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-
- private:
-  std::string folder_;
-};
 
 // CPU time of the rendering thread alone, so other load on the machine stays out of the figures.
 double threadCpuSeconds() {
@@ -96,7 +75,7 @@ void renderHeldNotes(benchmark::State& state, Sound sound) {
     state.SkipWithError("this CPU has no lanes of that width (8 needs AVX2 and FMA, 4 SSE2)");
     return;
   }
-  ScratchSettings settings;
+  testsupport::ScratchConfig config;
   VstPlugin plugin;
   if (!plugin.loadEntry(inProcessEntry)) {
     state.SkipWithError(plugin.error().c_str());
