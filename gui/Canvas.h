@@ -43,8 +43,8 @@ class Canvas {
 
   // The part of `image` at `source` (layout pixels) into `destination`; `resolution` is the
   // image's device pixels per layout pixel. Opaque copies ignore the image's alpha.
-  virtual void drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
-                         const CPoint& source, bool transparent) = 0;
+  void drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
+                 const CPoint& source, bool transparent);
 
   // One line of text in the rectangle, vertically centred, aligned by TextAlign, in font id
   // 3 or 4 (FontIds.h). Text that does not fit is clipped to the rectangle.
@@ -54,6 +54,16 @@ class Canvas {
   virtual int32_t textWidth(const std::string& text, int32_t fontId) = 0;
 
  protected:
+  // The device pixels of the part of a picture drawImage draws (never the neighbouring
+  // film-strip frames, so scaling cannot sample them), and the layout rectangle it fills.
+  struct ImagePart {
+    const uint8_t* pixels;  // premultiplied ARGB words, read only
+    int32_t width;          // device pixels
+    int32_t height;         // device pixels
+    int32_t stride;         // bytes per row
+    CRect target;
+  };
+  virtual void drawImagePart(const ImagePart& part, bool transparent) = 0;
   // A line neither horizontal nor vertical: through the pixel centres, one layout pixel wide.
   virtual void slantedLine(const CPoint& a, const CPoint& b, const CColor& colour) = 0;
 };

@@ -4,7 +4,6 @@
 
 #include "gui/DisplayText.h"
 #include "gui/FontIds.h"
-#include "gui/SkinImage.h"
 
 namespace {
 
@@ -83,35 +82,18 @@ void CairoCanvas::slantedLine(const CPoint& a, const CPoint& b, const CColor& co
   cairo_stroke(context_);
 }
 
-void CairoCanvas::drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
-                            const CPoint& source, bool transparent) {
-  if (resolution < 1 || image.width <= 0 || image.height <= 0 || image.stride < image.width * 4 ||
-      image.pixels.size() * 4 < static_cast<size_t>(image.stride) * image.height)
-    return;
-  // The part that exists in the picture (layout pixels), and where it lands.
-  const CRect wanted =
-      CRect::fromSize(source.x, source.y, destination.width(), destination.height());
-  const CRect part =
-      wanted.intersection(CRect(0, 0, image.width / resolution, image.height / resolution));
-  if (part.isEmpty()) return;
-  CRect target = part;
-  target.offset(destination.left - source.x, destination.top - source.y);
-
-  // A surface over just that part, so scaling never samples the neighbouring film-strip frames.
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.pixels.data()) +
-                         static_cast<size_t>(part.top) * resolution * image.stride +
-                         static_cast<size_t>(part.left) * resolution * 4;
+void CairoCanvas::drawImagePart(const ImagePart& part, bool transparent) {
   // Cairo reads the pixels only; the surface never draws into them.
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      const_cast<uint8_t*>(bytes), transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-      part.width() * resolution, part.height() * resolution, image.stride);
+      const_cast<uint8_t*>(part.pixels), transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+      part.width, part.height, part.stride);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return;
   }
-  DeviceRect d = toDevice(target);
-  const double factorX = (d.right - d.left) / (part.width() * resolution);
-  const double factorY = (d.bottom - d.top) / (part.height() * resolution);
+  DeviceRect d = toDevice(part.target);
+  const double factorX = (d.right - d.left) / part.width;
+  const double factorY = (d.bottom - d.top) / part.height;
 
   // The pattern maps device pixels of the destination back onto the part's pixels.
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);

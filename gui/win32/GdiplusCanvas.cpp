@@ -5,7 +5,6 @@
 
 #include "gui/DisplayText.h"
 #include "gui/FontIds.h"
-#include "gui/SkinImage.h"
 #include "gui/win32/GdiplusSession.h"
 
 namespace {
@@ -109,32 +108,15 @@ void GdiplusCanvas::slantedLine(const CPoint& a, const CPoint& b, const CColor& 
   graphics_.SetSmoothingMode(Gdiplus::SmoothingModeNone);
 }
 
-void GdiplusCanvas::drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
-                              const CPoint& source, bool transparent) {
-  if (resolution < 1 || image.width <= 0 || image.height <= 0 || image.stride < image.width * 4 ||
-      image.pixels.size() * 4 < static_cast<size_t>(image.stride) * image.height)
-    return;
-  // The part that exists in the picture (layout pixels), and where it lands.
-  const CRect wanted =
-      CRect::fromSize(source.x, source.y, destination.width(), destination.height());
-  const CRect part =
-      wanted.intersection(CRect(0, 0, image.width / resolution, image.height / resolution));
-  if (part.isEmpty()) return;
-  CRect target = part;
-  target.offset(destination.left - source.x, destination.top - source.y);
-
-  // A bitmap over just that part, so scaling never samples the neighbouring film-strip frames.
+void GdiplusCanvas::drawImagePart(const ImagePart& part, bool transparent) {
   // GDI+ reads the pixels only; nothing draws into this bitmap.
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.pixels.data()) +
-                         static_cast<size_t>(part.top) * resolution * image.stride +
-                         static_cast<size_t>(part.left) * resolution * 4;
-  const INT width = part.width() * resolution;
-  const INT height = part.height() * resolution;
-  Gdiplus::Bitmap bitmap(width, height, image.stride,
+  const INT width = part.width;
+  const INT height = part.height;
+  Gdiplus::Bitmap bitmap(width, height, part.stride,
                          transparent ? PixelFormat32bppPARGB : PixelFormat32bppRGB,
-                         const_cast<BYTE*>(bytes));
+                         const_cast<BYTE*>(part.pixels));
   if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
-  const Gdiplus::Rect d = toDevice(target);
+  const Gdiplus::Rect d = toDevice(part.target);
   const bool exact = d.Width == width && d.Height == height;
   graphics_.SetInterpolationMode(exact ? Gdiplus::InterpolationModeNearestNeighbor
                                        : Gdiplus::InterpolationModeHighQualityBilinear);

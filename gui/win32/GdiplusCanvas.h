@@ -28,8 +28,6 @@ class GdiplusCanvas : public Canvas {
   void translate(int32_t dx, int32_t dy) override;
   void clip(const CRect& rect) override;
   void fillRect(const CRect& rect, const CColor& colour) override;
-  void drawImage(const SkinImage& image, int32_t resolution, const CRect& destination,
-                 const CPoint& source, bool transparent) override;
   void drawText(const std::string& text, const CRect& rect, int32_t align, int32_t fontId,
                 const CColor& colour) override;
   int32_t textWidth(const std::string& text, int32_t fontId) override;
@@ -38,6 +36,7 @@ class GdiplusCanvas : public Canvas {
 
  protected:
   void slantedLine(const CPoint& a, const CPoint& b, const CColor& colour) override;
+  void drawImagePart(const ImagePart& part, bool transparent) override;
 
  private:
   struct Saved {
