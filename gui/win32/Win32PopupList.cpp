@@ -41,7 +41,7 @@ Win32PopupList::Win32PopupList(HWND owner, const PopupMenuRequest& request, cons
       view_(
           measuredView(request, scale, static_cast<int32_t>((anchor.right - anchor.left) / scale))),
       class_(windowClass()),
-      highlighted_(request.current) {
+      choice_(request.current, view_.itemCount()) {
   if (!class_.isRegistered()) return;
   // placePopup works from the top left of the menu's monitor.
   MONITORINFO monitor{};
@@ -87,7 +87,7 @@ LRESULT CALLBACK Win32PopupList::procedure(HWND window, UINT message, WPARAM wPa
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->window_ = nullptr;
-    self->close(-1);
+    self->choice_.close(-1);
     return DefWindowProcW(window, message, wParam, lParam);
   }
   return self->handle(message, wParam, lParam);
@@ -102,11 +102,11 @@ int32_t Win32PopupList::run() {
   SetCapture(window_);
   SetTimer(window_, kWatchTimer, kWatchMilliseconds, nullptr);
   MSG message;
-  while (open_ && window_) {
+  while (choice_.isOpen() && window_) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));  // for the host's loop
-      close(-1);
+      choice_.close(-1);
       break;
     }
     // The keys of the thread belong to the list while it is open, as they do to a menu.
@@ -120,7 +120,7 @@ int32_t Win32PopupList::run() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  return open_ ? -1 : choice_;
+  return choice_.isOpen() ? -1 : choice_.choice();
 }
 
 LRESULT Win32PopupList::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -137,40 +137,31 @@ LRESULT Win32PopupList::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // the editor's window keeps the focus
-    case WM_MOUSEMOVE: {
-      const int32_t item = itemAt(lParam);
-      if (item >= 0) {
-        highlight(item);
-        if (wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) draggedIn_ = true;
-      }
+    case WM_MOUSEMOVE:
+      if (choice_.pointerMoved(itemAt(lParam), wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)))
+        showHighlight();
       return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      close(itemAt(lParam));
+      choice_.pressed(itemAt(lParam));
       return 0;
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
-    case WM_RBUTTONUP: {
-      // The release of the click that opened the list lands outside it unless the user
-      // dragged into the list: only then does it choose.
-      const int32_t item = itemAt(lParam);
-      if (draggedIn_ && item >= 0) close(item);
-      draggedIn_ = false;
+    case WM_RBUTTONUP:
+      choice_.released(itemAt(lParam));
       return 0;
-    }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
       return 0;  // the wheel neither chooses nor closes
     case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != window_) close(-1);
+      if (reinterpret_cast<HWND>(lParam) != window_) choice_.close(-1);
       return 0;
     case WM_CANCELMODE:
-      close(-1);
+      choice_.close(-1);
       return 0;
     case WM_TIMER:
-      if (!IsWindow(owner_) || GetForegroundWindow() != foreground_) close(-1);
+      if (!IsWindow(owner_) || GetForegroundWindow() != foreground_) choice_.close(-1);
       return 0;
     default:
       break;
@@ -179,21 +170,16 @@ LRESULT Win32PopupList::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Win32PopupList::key(WPARAM virtualKey) {
-  if (virtualKey == VK_ESCAPE) close(-1);
-  if (virtualKey == VK_RETURN) close(highlighted_);
-  if (virtualKey == VK_DOWN) highlight(std::min(highlighted_ + 1, view_.itemCount() - 1));
-  if (virtualKey == VK_UP) highlight(std::max(highlighted_ - 1, 0));
+  using Key = PopupListChoice::Key;
+  bool moved = false;
+  if (virtualKey == VK_ESCAPE) moved = choice_.key(Key::Escape);
+  if (virtualKey == VK_RETURN) moved = choice_.key(Key::Return);
+  if (virtualKey == VK_DOWN) moved = choice_.key(Key::Down);
+  if (virtualKey == VK_UP) moved = choice_.key(Key::Up);
+  if (moved) showHighlight();
 }
 
-void Win32PopupList::close(int32_t choice) {
-  if (!open_) return;
-  open_ = false;
-  choice_ = choice;
-}
-
-void Win32PopupList::highlight(int32_t item) {
-  if (item == highlighted_) return;
-  highlighted_ = item;
+void Win32PopupList::showHighlight() {
   repaint();
   if (window_) {
     InvalidateRect(window_, nullptr, FALSE);
@@ -203,7 +189,7 @@ void Win32PopupList::highlight(int32_t item) {
 
 void Win32PopupList::repaint() {
   picture_->paint(CRect(0, 0, picture_->width(), picture_->height()), scale_,
-                  [this](Canvas& canvas) { view_.paint(canvas, highlighted_); });
+                  [this](Canvas& canvas) { view_.paint(canvas, choice_.highlighted()); });
 }
 
 int32_t Win32PopupList::itemAt(LPARAM where) const {

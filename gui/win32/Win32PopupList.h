@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/PopupListChoice.h"
 #include "gui/PopupListView.h"
 #include "gui/win32/Win32Headers.h"
 #include "gui/win32/Win32WindowClass.h"
@@ -33,8 +34,8 @@ class Win32PopupList {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void key(WPARAM virtualKey);
-  void close(int32_t choice);
-  void highlight(int32_t item);
+  // Repaints the list and shows it at once, after the highlight moved.
+  void showHighlight();
   void repaint();
   // The entry under a point of the list window (device pixels); -1 outside the entries.
   int32_t itemAt(LPARAM where) const;
@@ -46,8 +47,5 @@ class Win32PopupList {
   HWND window_ = nullptr;
   HWND foreground_ = nullptr;  // the front window when the list opened
   std::unique_ptr<Win32BackBuffer> picture_;
-  int32_t highlighted_;
-  bool draggedIn_ = false;  // the opening press is still held and has moved over an item
-  bool open_ = true;
-  int32_t choice_ = -1;
+  PopupListChoice choice_;
 };

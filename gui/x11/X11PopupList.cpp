@@ -43,7 +43,7 @@ X11PopupList::X11PopupList(Display* display, const PopupMenuRequest& request, in
     : display_(display),
       scale_(scale),
       view_(measuredView(request, scale, static_cast<int32_t>((anchorRight - anchorLeft) / scale))),
-      highlighted_(request.current) {
+      choice_(request.current, view_.itemCount()) {
   const int screen = DefaultScreen(display_);
   const PopupGeometry placed = placePopup(
       view_.itemCount(), toDevice(view_.itemHeight(), scale), toDevice(view_.columnWidth(), scale),
@@ -90,7 +90,7 @@ void X11PopupList::grabInput() {
   }
   // Without the grab a click outside would never reach the list, and it could not close.
   if (!grabbed_) {
-    close(-1);
+    choice_.close(-1);
     return;
   }
   XGrabKeyboard(display_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -104,49 +104,33 @@ void X11PopupList::handle(XEvent& event) {
     case Expose:
       if (event.xexpose.count == 0) paint();
       break;
-    case MotionNotify: {
-      const int32_t item = itemAt(event.xmotion.x, event.xmotion.y);
-      if (item >= 0) {
-        highlight(item);
-        if (event.xmotion.state & (Button1Mask | Button2Mask | Button3Mask)) draggedIn_ = true;
-      }
+    case MotionNotify:
+      if (choice_.pointerMoved(itemAt(event.xmotion.x, event.xmotion.y),
+                               event.xmotion.state & (Button1Mask | Button2Mask | Button3Mask)))
+        paint();
       break;
-    }
     case ButtonPress: {
       if (event.xbutton.button > Button3) break;  // the wheel neither chooses nor closes
-      close(itemAt(event.xbutton.x, event.xbutton.y));
+      choice_.pressed(itemAt(event.xbutton.x, event.xbutton.y));
       break;
     }
-    case ButtonRelease: {
-      // The release of the click that opened the list lands outside it unless the user
-      // dragged into the list: only then does it choose.
-      const int32_t item = itemAt(event.xbutton.x, event.xbutton.y);
-      if (draggedIn_ && item >= 0) close(item);
-      draggedIn_ = false;
+    case ButtonRelease:
+      choice_.released(itemAt(event.xbutton.x, event.xbutton.y));
       break;
-    }
     case KeyPress: {
       const KeySym symbol = XLookupKeysym(&event.xkey, 0);
-      if (symbol == XK_Escape) close(-1);
-      if (symbol == XK_Return || symbol == XK_KP_Enter) close(highlighted_);
-      if (symbol == XK_Down) highlight(std::min(highlighted_ + 1, view_.itemCount() - 1));
-      if (symbol == XK_Up) highlight(std::max(highlighted_ - 1, 0));
+      using Key = PopupListChoice::Key;
+      bool moved = false;
+      if (symbol == XK_Escape) moved = choice_.key(Key::Escape);
+      if (symbol == XK_Return || symbol == XK_KP_Enter) moved = choice_.key(Key::Return);
+      if (symbol == XK_Down) moved = choice_.key(Key::Down);
+      if (symbol == XK_Up) moved = choice_.key(Key::Up);
+      if (moved) paint();
       break;
     }
     default:
       break;
   }
-}
-
-void X11PopupList::close(int32_t choice) {
-  open_ = false;
-  choice_ = choice;
-}
-
-void X11PopupList::highlight(int32_t item) {
-  if (item == highlighted_) return;
-  highlighted_ = item;
-  paint();
 }
 
 int32_t X11PopupList::itemAt(int32_t x, int32_t y) const {
@@ -158,7 +142,7 @@ void X11PopupList::paint() {
   cairo_t* context = cairo_create(picture_->surface());
   {
     CairoCanvas canvas(context, scale_);
-    view_.paint(canvas, highlighted_);
+    view_.paint(canvas, choice_.highlighted());
   }
   cairo_destroy(context);
   picture_->put(window_, copyContext_, CRect(0, 0, picture_->width(), picture_->height()));

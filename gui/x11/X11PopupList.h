@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/PopupListChoice.h"
 #include "gui/PopupListView.h"
 #include "gui/PopupMenuRequest.h"
 
@@ -28,16 +29,14 @@ class X11PopupList {
   X11PopupList& operator=(const X11PopupList&) = delete;
 
   Window window() const { return window_; }
-  bool isOpen() const { return open_; }
-  int32_t choice() const { return choice_; }  // -1: closed without a choice
+  bool isOpen() const { return choice_.isOpen(); }
+  int32_t choice() const { return choice_.choice(); }  // -1: closed without a choice
 
   void handle(XEvent& event);
 
  private:
   void grabInput();
   void paint();
-  void close(int32_t choice);
-  void highlight(int32_t item);
   // The item under a point of the list window (device pixels); -1 outside the items.
   int32_t itemAt(int32_t x, int32_t y) const;
 
@@ -47,9 +46,6 @@ class X11PopupList {
   Window window_ = 0;
   GC copyContext_ = nullptr;
   std::unique_ptr<X11BackBuffer> picture_;
-  int32_t highlighted_;
+  PopupListChoice choice_;
   bool grabbed_ = false;
-  bool draggedIn_ = false;  // the opening press is still held and has moved over an item
-  bool open_ = true;
-  int32_t choice_ = -1;
 };
