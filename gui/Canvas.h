@@ -28,7 +28,7 @@ class Canvas {
   // Later coordinates are relative to (dx, dy) of the current origin.
   virtual void translate(int32_t dx, int32_t dy) = 0;
   // Intersects the clip with the rectangle.
-  virtual void clip(const CRect& rect) = 0;
+  void clip(const CRect& rect) { clipToUnion({rect}); }
   // Intersects the clip with the union of the rectangles (none: everything is clipped away), for
   // a window that repaints several separate areas in one pass.
   virtual void clipToUnion(const std::vector<CRect>& rects) = 0;

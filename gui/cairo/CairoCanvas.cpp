@@ -44,10 +44,6 @@ CairoCanvas::DeviceRect CairoCanvas::toDevice(const CRect& rect) const {
                     device(origin_.x + rect.right), device(origin_.y + rect.bottom)};
 }
 
-void CairoCanvas::clip(const CRect& rect) {
-  clipToUnion({rect});
-}
-
 void CairoCanvas::clipToUnion(const std::vector<CRect>& rects) {
   cairo_new_path(context_);
   for (const CRect& rect : rects) {

@@ -76,10 +76,6 @@ Gdiplus::Rect GdiplusCanvas::toDevice(const CRect& rect) const {
                        device(origin_.y + rect.bottom) - top);
 }
 
-void GdiplusCanvas::clip(const CRect& rect) {
-  clipToUnion({rect});
-}
-
 void GdiplusCanvas::clipToUnion(const std::vector<CRect>& rects) {
   Gdiplus::Region region;
   region.MakeEmpty();

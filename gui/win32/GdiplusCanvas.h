@@ -26,7 +26,6 @@ class GdiplusCanvas : public Canvas {
   void save() override;
   void restore() override;
   void translate(int32_t dx, int32_t dy) override;
-  void clip(const CRect& rect) override;
   void fillRect(const CRect& rect, const CColor& colour) override;
   void drawText(const std::string& text, const CRect& rect, int32_t align, int32_t fontId,
                 const CColor& colour) override;
