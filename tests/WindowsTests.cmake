@@ -13,6 +13,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/windows/wine-run.s
 # The factory programs beside the plug-in, which the golden and integration suites list, come
 # from the Linux build through the top level's ORBEX_FACTORY_PROGRAMS (its OrbexFx folder).
 
+# Wine shows the Unix root as drive Z:. The test programs get their paths (the plug-in, the
+# sources, the scratch folder) in that Windows form, as a Windows host hands paths to the
+# plug-in: a path beginning with '/' would be a foreign, Unix path to it.
+set(ORBEX_TEST_DRIVE "Z:")
+
 # Files of cases that test a Linux service or reach it directly: the settings file and its
 # locks, the desktop's dialog programs (zenity, kdialog), /proc and TMPDIR, fork, symbolic links
 # and FIFOs. Their Windows counterparts (the registry, the common dialogs, MessageBoxA) are
@@ -36,4 +41,5 @@ set(ORBEX_LINUX_ONLY_TESTS
   host/WavWriterTest.cpp           # also resource limits; the writer's bytes: WavEncodingTest
   integration/PluginBinaryTest.cpp   # dlopen and dlclose of the library itself
   integration/PluginExportsTest.cpp  # the ELF symbol table
+  integration/FactoryLibraryCompilerTest.cpp  # the preset compiler, a tool of the Linux build
 )
