@@ -9,3 +9,6 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
 endif()
 # No runtime DLL beside Orbex.dll or orbex-render.exe: libgcc, libstdc++ and winpthread go in.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# A release build ships without the symbol table (half the size of the DLL, which carries the
+# C++ runtime).
+add_link_options($<$<CONFIG:Release>:-s>)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "host/render/ProgramFile.h"
@@ -36,8 +37,11 @@ bool resolvePluginPath(const RenderOptions& options, std::string& path, std::str
   }
   std::string folder = programFolder();
   if (!folder.empty()) {
-    for (const std::string& candidate :
-         {folder + "/../" + kPluginFileName, folder + "/" + kPluginFileName}) {
+    // Joined with the system's own separator.
+    const std::filesystem::path beside(folder);
+    for (const std::filesystem::path& place :
+         {beside / ".." / kPluginFileName, beside / kPluginFileName}) {
+      const std::string candidate = place.string();
       if (isFile(candidate)) {
         path = candidate;
         return true;
