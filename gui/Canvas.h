@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/CColor.h"
 #include "gui/CPoint.h"
@@ -28,6 +29,9 @@ class Canvas {
   virtual void translate(int32_t dx, int32_t dy) = 0;
   // Intersects the clip with the rectangle.
   virtual void clip(const CRect& rect) = 0;
+  // Intersects the clip with the union of the rectangles (none: everything is clipped away), for
+  // a window that repaints several separate areas in one pass.
+  virtual void clipToUnion(const std::vector<CRect>& rects) = 0;
 
   virtual void fillRect(const CRect& rect, const CColor& colour) = 0;
   // A one-pixel outline just inside the rectangle.

@@ -26,9 +26,14 @@ class ImageSurface {
   virtual int32_t stride() const = 0;  // bytes per row
   virtual const uint8_t* data() const = 0;
 
-  // Runs `painter` on a canvas of the scale whose drawing is limited to the union of the areas
-  // (layout pixels); the pixels hold the result when it returns.
-  virtual void paint(double scale, const std::vector<CRect>& areas,
-                     const std::function<void(Canvas&)>& painter) = 0;
+  // A canvas of the scale that draws into the pixels for as long as it lives. What it drew is in
+  // data() after flush(), and once the canvas is gone. One canvas at a time.
+  virtual std::unique_ptr<Canvas> openCanvas(double scale) = 0;
+  virtual void flush() = 0;
+
+  // Runs `painter` on a canvas of the scale limited to the union of the areas (layout pixels);
+  // the pixels hold the result when it returns.
+  void paint(double scale, const std::vector<CRect>& areas,
+             const std::function<void(Canvas&)>& painter);
   virtual bool writePng(const std::string& path) const = 0;
 };

@@ -14,7 +14,7 @@ struct SkinImage {
 };
 
 // Decodes PNG bytes; null when they are not a PNG the decoder reads. Implemented by the
-// drawing backend (cairo here).
+// drawing backend (cairo on Linux, GDI+ on Windows).
 std::shared_ptr<const SkinImage> decodePng(const uint8_t* data, size_t size);
 
 // Reads only the size from a PNG's header; false when the bytes are not a PNG.

@@ -1,6 +1,6 @@
 # The test suite's Windows build (cross-built with cmake/toolchain-mingw-*.cmake, run under Wine).
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx
+#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx/DemoFx
 #   cd build-win64 && ctest
 
 # Every test program, and each case list the build asks for, runs under Wine through the
@@ -9,9 +9,6 @@
 # prefix, so a timeout ends only its own program, not the shared wineserver.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/windows/wine-run.sh --timeout 600
     --keep-server --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
-
-# The factory programs beside the plug-in, which the golden and integration suites list, come
-# from the Linux build through the top level's ORBEX_FACTORY_PROGRAMS (its OrbexFx folder).
 
 # Wine shows the Unix root as drive Z:. The test programs get their paths (the plug-in, the
 # sources, the scratch folder) in that Windows form, as a Windows host hands paths to the

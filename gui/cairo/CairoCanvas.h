@@ -24,7 +24,6 @@ class CairoCanvas : public Canvas {
   void restore() override;
   void translate(int32_t dx, int32_t dy) override;
   void clip(const CRect& rect) override;
-
   void fillRect(const CRect& rect, const CColor& colour) override;
   void frameRect(const CRect& rect, const CColor& colour) override;
   void line(const CPoint& a, const CPoint& b, const CColor& colour) override;
@@ -34,9 +33,7 @@ class CairoCanvas : public Canvas {
                 const CColor& colour) override;
   int32_t textWidth(const std::string& text, int32_t fontId) override;
 
-  // Limits painting to the union of the rectangles (layout pixels of the current origin), for a
-  // window that repaints several separate areas in one pass.
-  void clipToUnion(const std::vector<CRect>& rects);
+  void clipToUnion(const std::vector<CRect>& rects) override;
 
  private:
   struct DeviceRect {

@@ -6,6 +6,21 @@
 
 namespace {
 
+// The context is made before the canvas over it and destroyed after it.
+struct OwnContext {
+  explicit OwnContext(cairo_surface_t* surface) : context(cairo_create(surface)) {}
+  ~OwnContext() { cairo_destroy(context); }
+  OwnContext(const OwnContext&) = delete;
+  OwnContext& operator=(const OwnContext&) = delete;
+  cairo_t* context;
+};
+
+class SurfaceCanvas : private OwnContext, public CairoCanvas {
+ public:
+  SurfaceCanvas(cairo_surface_t* surface, double scale)
+      : OwnContext(surface), CairoCanvas(context, scale) {}
+};
+
 class CairoImageSurface : public ImageSurface {
  public:
   CairoImageSurface(int32_t width, int32_t height)
@@ -19,17 +34,10 @@ class CairoImageSurface : public ImageSurface {
   int32_t stride() const override { return cairo_image_surface_get_stride(image_); }
   const uint8_t* data() const override { return cairo_image_surface_get_data(image_); }
 
-  void paint(double scale, const std::vector<CRect>& areas,
-             const std::function<void(Canvas&)>& painter) override {
-    cairo_t* context = cairo_create(image_);
-    {
-      CairoCanvas canvas(context, scale);
-      canvas.clipToUnion(areas);
-      painter(canvas);
-    }
-    cairo_destroy(context);
-    cairo_surface_flush(image_);
+  std::unique_ptr<Canvas> openCanvas(double scale) override {
+    return std::make_unique<SurfaceCanvas>(image_, scale);
   }
+  void flush() override { cairo_surface_flush(image_); }
 
   bool writePng(const std::string& path) const override {
     return cairo_surface_write_to_png(image_, path.c_str()) == CAIRO_STATUS_SUCCESS;

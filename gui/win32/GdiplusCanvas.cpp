@@ -1,5 +1,6 @@
 #include "gui/win32/GdiplusCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/DisplayText.h"
@@ -29,6 +30,10 @@ std::wstring toWide(const std::string& text) {
                         length);
   return wide;
 }
+
+// Widths are measured at this size and scaled: GDI+ (Wine's especially) rounds the advances of
+// small sizes to whole pixels, so a text's layout width would change with the zoom.
+constexpr double kMeasuringPixels = 120.0;
 
 }  // namespace
 
@@ -177,7 +182,7 @@ Gdiplus::Font* GdiplusCanvas::font(int32_t fontId) {
   return slot.get();
 }
 
-float GdiplusCanvas::deviceWidth(const std::wstring& text, Gdiplus::Font& font) {
+float GdiplusCanvas::deviceWidth(const std::wstring& text, int32_t fontId) {
   if (!format_) {
     // Typographic measuring: the advance of the glyphs, without GDI+'s extra margins.
     format_.reset(Gdiplus::StringFormat::GenericTypographic()->Clone());
@@ -185,10 +190,15 @@ float GdiplusCanvas::deviceWidth(const std::wstring& text, Gdiplus::Font& font) 
                             Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
                             Gdiplus::StringFormatFlagsNoWrap);
   }
+  if (!measuringFont_) {
+    measuringFont_ =
+        std::make_unique<Gdiplus::Font>(family_.get(), static_cast<Gdiplus::REAL>(kMeasuringPixels),
+                                        Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  }
   Gdiplus::RectF bounds;
-  graphics_.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(0, 0),
-                          format_.get(), &bounds);
-  return bounds.Width;
+  graphics_.MeasureString(text.c_str(), static_cast<INT>(text.size()), measuringFont_.get(),
+                          Gdiplus::PointF(0, 0), format_.get(), &bounds);
+  return static_cast<float>(bounds.Width * fontPixelHeight(fontId) * scale_ / kMeasuringPixels);
 }
 
 void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int32_t align,
@@ -198,7 +208,7 @@ void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int3
   if (!chosen) return;  // no sans serif font on the system: no text
   const std::wstring text = toWide(rawText);
   const Gdiplus::Rect d = toDevice(rect);
-  const float width = deviceWidth(text, *chosen);
+  const float width = deviceWidth(text, fontId);
   double x = d.X;
   if (align == kCenterText)
     x = (2.0 * d.X + d.Width - width) / 2.0;
@@ -224,7 +234,7 @@ void GdiplusCanvas::drawText(const std::string& rawText, const CRect& rect, int3
 int32_t GdiplusCanvas::textWidth(const std::string& rawText, int32_t fontId) {
   Gdiplus::Font* chosen = font(fontId);
   if (rawText.empty() || !chosen) return 0;
-  return static_cast<int32_t>(std::ceil(deviceWidth(toWide(rawText), *chosen) / scale_));
+  return static_cast<int32_t>(std::ceil(deviceWidth(toWide(rawText), fontId) / scale_));
 }
 
 // A scratch bitmap of its own, in a session of its own.

@@ -27,7 +27,6 @@ class GdiplusCanvas : public Canvas {
   void restore() override;
   void translate(int32_t dx, int32_t dy) override;
   void clip(const CRect& rect) override;
-
   void fillRect(const CRect& rect, const CColor& colour) override;
   void frameRect(const CRect& rect, const CColor& colour) override;
   void line(const CPoint& a, const CPoint& b, const CColor& colour) override;
@@ -37,8 +36,7 @@ class GdiplusCanvas : public Canvas {
                 const CColor& colour) override;
   int32_t textWidth(const std::string& text, int32_t fontId) override;
 
-  // Limits painting to the union of the rectangles (layout pixels of the current origin).
-  void clipToUnion(const std::vector<CRect>& rects);
+  void clipToUnion(const std::vector<CRect>& rects) override;
 
  private:
   struct Saved {
@@ -48,8 +46,9 @@ class GdiplusCanvas : public Canvas {
   Gdiplus::Rect toDevice(const CRect& rect) const;
   // Null when the system has none of the sans serif families.
   Gdiplus::Font* font(int32_t fontId);
-  // Advance width of the text in device pixels.
-  float deviceWidth(const std::wstring& text, Gdiplus::Font& font);
+  // Advance width of the text in device pixels, in the font id at the canvas's scale; font(fontId)
+  // has found the family.
+  float deviceWidth(const std::wstring& text, int32_t fontId);
 
   Gdiplus::Graphics& graphics_;
   double scale_;
@@ -59,5 +58,6 @@ class GdiplusCanvas : public Canvas {
   std::unique_ptr<Gdiplus::FontFamily> family_;
   std::unique_ptr<Gdiplus::Font> normalFont_;
   std::unique_ptr<Gdiplus::Font> smallFont_;
+  std::unique_ptr<Gdiplus::Font> measuringFont_;
   std::unique_ptr<Gdiplus::StringFormat> format_;
 };

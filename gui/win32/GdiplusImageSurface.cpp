@@ -1,4 +1,5 @@
 // ImageSurface on a GDI+ bitmap over pixels of its own.
+#include <algorithm>
 #include <vector>
 
 #include "gui/ImageSurface.h"
@@ -28,6 +29,19 @@ bool findPngEncoder(CLSID& encoder) {
   return false;
 }
 
+// The Graphics is made before the canvas over it and destroyed after it.
+struct OwnGraphics {
+  explicit OwnGraphics(Gdiplus::Bitmap* bitmap) : graphics(bitmap) {}
+  Gdiplus::Graphics graphics;
+};
+
+class SurfaceCanvas : private OwnGraphics, public GdiplusCanvas {
+ public:
+  SurfaceCanvas(Gdiplus::Bitmap* bitmap, double scale)
+      : OwnGraphics(bitmap), GdiplusCanvas(graphics, scale) {}
+  ~SurfaceCanvas() override { graphics.Flush(Gdiplus::FlushIntentionSync); }
+};
+
 class GdiplusImageSurface : public ImageSurface {
  public:
   GdiplusImageSurface(int32_t width, int32_t height)
@@ -44,17 +58,13 @@ class GdiplusImageSurface : public ImageSurface {
   int32_t stride() const override { return width_ * 4; }
   const uint8_t* data() const override { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
 
-  void paint(double scale, const std::vector<CRect>& areas,
-             const std::function<void(Canvas&)>& painter) override {
-    if (!bitmap_) return;
-    Gdiplus::Graphics graphics(bitmap_.get());
-    {
-      GdiplusCanvas canvas(graphics, scale);
-      canvas.clipToUnion(areas);
-      painter(canvas);
-    }
-    graphics.Flush(Gdiplus::FlushIntentionSync);
+  // Null without GDI+.
+  std::unique_ptr<Canvas> openCanvas(double scale) override {
+    if (!bitmap_) return nullptr;
+    return std::make_unique<SurfaceCanvas>(bitmap_.get(), scale);
   }
+  // A Graphics on a bitmap over memory of our own draws into that memory as each call returns.
+  void flush() override {}
 
   bool writePng(const std::string& path) const override {
     CLSID encoder;

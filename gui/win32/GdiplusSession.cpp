@@ -8,6 +8,15 @@ std::mutex sessionMutex;
 int sessions = 0;
 ULONG_PTR startupToken = 0;
 
+// GDI+'s headers keep the generic typographic string format, once asked for, in a pointer of
+// this module; it belongs to one GDI+ run. Its wrapper (allocated by GDI+) is freed without its
+// destructor, which would delete GDI+'s own format, so the next run asks again.
+void forgetGenericFormat() {
+  if (!Gdiplus::_GdipStringFormatCachedGenericTypographic) return;
+  Gdiplus::DllExports::GdipFree(Gdiplus::_GdipStringFormatCachedGenericTypographic);
+  Gdiplus::_GdipStringFormatCachedGenericTypographic = nullptr;
+}
+
 }  // namespace
 
 GdiplusSession::GdiplusSession() {
@@ -23,5 +32,7 @@ GdiplusSession::GdiplusSession() {
 GdiplusSession::~GdiplusSession() {
   if (!running_) return;
   std::lock_guard<std::mutex> lock(sessionMutex);
-  if (--sessions == 0) Gdiplus::GdiplusShutdown(startupToken);
+  if (--sessions > 0) return;
+  forgetGenericFormat();
+  Gdiplus::GdiplusShutdown(startupToken);
 }

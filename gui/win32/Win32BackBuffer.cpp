@@ -1,5 +1,7 @@
 #include "gui/win32/Win32BackBuffer.h"
 
+#include <algorithm>
+
 #include "gui/win32/GdiplusCanvas.h"
 
 Win32BackBuffer::Win32BackBuffer(int32_t width, int32_t height)

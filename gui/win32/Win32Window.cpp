@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/CFrame.h"
@@ -192,22 +193,27 @@ std::vector<CRect> Win32Window::paintInvalid() {
   return painted;
 }
 
-// The idle path: the areas are painted into the back buffer, and the window is made to show
-// them now (UpdateWindow sends WM_PAINT at once).
-void Win32Window::flush() {
-  if (!isValid() || invalid_.empty()) return;
+void Win32Window::paintInvalidAndMarkShown() {
   for (const CRect& area : paintInvalid()) {
     const RECT shown{area.left, area.top, area.right, area.bottom};
     InvalidateRect(window_, &shown, FALSE);
   }
+}
+
+// The idle path: the areas are painted into the back buffer, and the window is made to show
+// them now (UpdateWindow sends WM_PAINT at once).
+void Win32Window::flush() {
+  if (!isValid() || invalid_.empty()) return;
+  paintInvalidAndMarkShown();
   UpdateWindow(window_);
 }
 
 void Win32Window::paintMessage() {
+  // Areas invalidated since the last idle are painted first and join the update region, so the
+  // window never shows them stale (nor leaves them for an idle that finds nothing to do).
+  paintInvalidAndMarkShown();
   PAINTSTRUCT paint{};
   HDC context = BeginPaint(window_, &paint);
-  // An area invalidated since the last idle is painted first, so nothing stale is shown.
-  paintInvalid();
   const RECT& area = paint.rcPaint;
   backBuffer_->put(context, CRect(area.left, area.top, area.right, area.bottom));
   EndPaint(window_, &paint);

@@ -47,6 +47,8 @@ class Win32Window : public PlatformWindow {
   void paintMessage();
   // Paints the invalidated areas into the back buffer; the device areas painted.
   std::vector<CRect> paintInvalid();
+  // paintInvalid, and the painted areas join the window's update region.
+  void paintInvalidAndMarkShown();
   void mouseDown(LPARAM where, int32_t button, WPARAM state);
   void mouseUp(WPARAM state);
   void mouseMoved(LPARAM where, WPARAM state);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The editor check of a Windows build: editor-under-wine.exe opens the built Orbex.dll's editor in
-# a window of its own under Wine on a private headless X server (Xvfb), a click on a switch comes
-# through the X server (xdotool; without it the program clicks with SendInput), and the program
-# checks the automation, the edit bracket, the parameter and the drawn skin. A watchdog
+# a window of its own under Wine on a private headless X server (Xvfb), clicks on a switch, a list
+# menu and its pop-up list, the zoom menu and an Escape come through the X server (xdotool;
+# without it the program gives them with SendInput), and the program checks the automation, the
+# edit bracket, the parameters, the pop-up window, the zoom and the drawn skin. A watchdog
 # (wine-run.sh) ends a run that hangs. The window's picture before the click is kept as
 # BUILD/editor-under-wine.bmp.
 #   scripts/windows/editor-under-wine.sh BUILD
@@ -51,18 +52,20 @@ cd "$build"
   "${clickMode[@]}" --picture editor-under-wine.bmp >"$work/output" 2>&1 &
 run=$!
 if [ ${#clickMode[@]} -ne 0 ]; then
-  # The program says where the switch is on the screen, then idles until the click arrives.
-  for _ in $(seq $((limit * 10))); do
-    grep -q '^click-at ' "$work/output" 2>/dev/null && break
-    kill -0 $run 2>/dev/null || break
+  # The program names each input it wants as a line "xdotool ARG...", and idles until it has
+  # arrived; the run ends when the program does.
+  done=0
+  while kill -0 $run 2>/dev/null; do
+    mapfile -t inputs < <(grep '^xdotool ' "$work/output" 2>/dev/null | tr -d '\r')
+    while [ $done -lt ${#inputs[@]} ]; do
+      read -r -a words <<<"${inputs[$done]}"
+      xdotool "${words[@]:1}"
+      done=$((done + 1))
+    done
     sleep 0.1
   done
-  read -r _ x y < <(grep -m1 '^click-at ' "$work/output" | tr -d '\r')
-  if [ -n "${x:-}" ]; then
-    xdotool mousemove "$x" "$y" sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
-  fi
 fi
 wait $run
 status=$?
-tr -d '\r' <"$work/output" | grep -v '^click-at '
+tr -d '\r' <"$work/output" | grep -v '^xdotool '
 exit $status

@@ -1,8 +1,8 @@
 #pragma once
-// Test helpers of the toolkit suite: a canvas over an image surface, a frame in an offscreen
-// window, pictures made in memory, and small views that show what happened to them.
+// Test helpers of the toolkit suite: a canvas over an image surface (the drawing backend's:
+// cairo on Linux, GDI+ on Windows), a frame in an offscreen window, pictures made in memory, and
+// small views that show what happened to them.
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,11 +11,12 @@
 
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
+#include "gui/Canvas.h"
+#include "gui/ImageSurface.h"
 #include "gui/MouseButtons.h"
 #include "gui/OffscreenWindow.h"
 #include "gui/SkinImage.h"
 #include "gui/WindowSystem.h"
-#include "gui/cairo/CairoCanvas.h"
 
 namespace gui_test {
 
@@ -28,25 +29,18 @@ inline uint32_t argb(const CColor& c) {
 class CanvasRig {
  public:
   CanvasRig(int32_t width, int32_t height, double scale)
-      : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-        context_(cairo_create(surface_)) {
-    cairo_set_source_rgb(context_, 0, 0, 0);
-    cairo_paint(context_);
-    canvas_ = std::make_unique<CairoCanvas>(context_, scale);
+      : surface_(ImageSurface::create(width, height)) {
+    surface_->openCanvas(1.0)->fillRect(CRect(0, 0, width, height), kBlackCColor);
+    canvas_ = surface_->openCanvas(scale);
   }
-  ~CanvasRig() {
-    canvas_.reset();
-    cairo_destroy(context_);
-    cairo_surface_destroy(surface_);
-  }
+  ~CanvasRig() { canvas_.reset(); }
   CanvasRig(const CanvasRig&) = delete;
   CanvasRig& operator=(const CanvasRig&) = delete;
 
-  CairoCanvas& canvas() { return *canvas_; }
+  Canvas& canvas() { return *canvas_; }
   uint32_t pixel(int32_t x, int32_t y) {
-    cairo_surface_flush(surface_);
-    const uint8_t* row =
-        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    surface_->flush();
+    const uint8_t* row = surface_->data() + y * surface_->stride();
     return reinterpret_cast<const uint32_t*>(row)[x];
   }
   // Pixels of the area that differ from black.
@@ -67,9 +61,8 @@ class CanvasRig {
   }
 
  private:
-  cairo_surface_t* surface_;
-  cairo_t* context_;
-  std::unique_ptr<CairoCanvas> canvas_;
+  std::unique_ptr<ImageSurface> surface_;
+  std::unique_ptr<Canvas> canvas_;
 };
 
 // A picture of `width` × `height` device pixels where each pixel has the given word.

@@ -7,6 +7,7 @@ namespace {
 constexpr const wchar_t* kWindowClass = L"OrbexEditorCheckHost";
 constexpr float kSampleRate = 44100.0f;
 constexpr VstIntPtr kBlockSize = 512;
+constexpr UINT kTickMilliseconds = 50;
 
 EditorCheckHost* theHost = nullptr;
 
@@ -34,9 +35,11 @@ EditorCheckHost::EditorCheckHost() {
                       0, 0, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
+  timer_ = SetTimer(nullptr, 0, kTickMilliseconds, &EditorCheckHost::timer);
 }
 
 EditorCheckHost::~EditorCheckHost() {
+  if (timer_) KillTimer(nullptr, timer_);
   closeEditor();
   if (effect_) dispatch(effClose);
   if (library_) FreeLibrary(library_);
@@ -121,6 +124,11 @@ VstInt32 EditorCheckHost::findParameter(const char* name) {
   return -1;
 }
 
+void CALLBACK EditorCheckHost::timer(HWND /*window*/, UINT /*message*/, UINT_PTR /*id*/,
+                                     DWORD /*time*/) {
+  if (theHost && theHost->tick_) theHost->tick_();
+}
+
 void EditorCheckHost::clearRecords() {
   automated_.clear();
   beginEdits_ = endEdits_ = 0;
@@ -144,7 +152,9 @@ VstIntPtr EditorCheckHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr val
       ++endEdits_;
       return 1;
     case audioMasterSizeWindow:
-      fitWindow(index, static_cast<int>(value));
+      editorWidth_ = index;
+      editorHeight_ = static_cast<int>(value);
+      fitWindow(editorWidth_, editorHeight_);
       return 1;
     case audioMasterGetSampleRate:
       return static_cast<VstIntPtr>(kSampleRate);

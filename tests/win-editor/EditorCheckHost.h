@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,19 @@ class EditorCheckHost {
     return true;
   }
 
+  // Called every few tens of milliseconds from a timer, so it runs inside the editor's modal
+  // loops too (a pop-up list's); empty for none.
+  void setTick(std::function<void()> tick) { tick_ = std::move(tick); }
+
   VstInt32 findParameter(const char* name);
   float parameter(VstInt32 index) { return effect_->getParameter(effect_, index); }
   void setParameter(VstInt32 index, float value) { effect_->setParameter(effect_, index, value); }
 
+  HMODULE library() const { return library_; }
   HWND window() const { return window_; }
   // The editor's window: the child the plug-in made in ours (null before effEditOpen).
   HWND editorWindow() const { return GetWindow(window_, GW_CHILD); }
+  // The editor's size: its rectangle at the opening, then what it asked the host for.
   int editorWidth() const { return editorWidth_; }
   int editorHeight() const { return editorHeight_; }
 
@@ -65,10 +72,13 @@ class EditorCheckHost {
   VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f);
   void fitWindow(int width, int height);
+  static void CALLBACK timer(HWND window, UINT message, UINT_PTR id, DWORD time);
 
   HMODULE library_ = nullptr;
   AEffect* effect_ = nullptr;
   HWND window_ = nullptr;
+  UINT_PTR timer_ = 0;
+  std::function<void()> tick_;
   bool editorOpen_ = false;
   int editorWidth_ = 0;
   int editorHeight_ = 0;

@@ -1,12 +1,14 @@
 // The editor of the built Windows plug-in in a real window: a host window holds the editor's
-// child window, the skin is drawn, and a real click on a switch (SendInput from here, or
-// xdotool from outside with --external-click) reaches the host as automation inside an edit
-// bracket and changes the parameter. Run under Wine and Xvfb by
+// child window, the skin is drawn, a real click on a switch (SendInput from here, or xdotool
+// from outside with --external-click) reaches the host as automation inside an edit bracket and
+// changes the parameter, and a list menu opens its pop-up list as a window of its own, which a
+// click on an entry chooses from and a click outside closes. Run under Wine and Xvfb by
 // scripts/windows/editor-under-wine.sh; exit status 0 when every check passed.
 //   editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE.bmp]
 // --picture keeps what the window showed before the click, for a person to look at.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -20,9 +22,18 @@ namespace {
 constexpr int kSkinWidth = 724;
 constexpr int kSwitchLeft = 57, kSwitchTop = 50, kSwitchSize = 12;
 constexpr const char* kSwitchParameter = "Osc 1 Freerun";
+// The "Osc 1 Wave 1" list menu, and a place on the page away from every control.
+constexpr int kMenuLeft = 72, kMenuTop = 19, kMenuWidth = 54, kMenuHeight = 13;
+constexpr const char* kMenuParameter = "Osc 1 Wave 1";
+constexpr int kBackgroundX = 10, kBackgroundY = 130;
+constexpr const wchar_t* kPopupClass = L"OrbexEditorPopupList";
+constexpr const wchar_t* kEditorClass = L"OrbexEditorFrame";
 // A drawn skin has many colours; an undrawn window has one or two.
 constexpr size_t kFewestSkinColours = 32;
 constexpr DWORD kDrawMilliseconds = 1000;
+// The 2x skin is drawn on its own, so it differs from the 1x one a little, and a few controls
+// changed in between; a stale or blank area differs by far more.
+constexpr double kLargestZoomDifference = 10.0;
 constexpr DWORD kClickMilliseconds = 15000;
 
 int failures = 0;
@@ -99,15 +110,116 @@ void writeBitmap(const std::string& path, const std::vector<uint32_t>& pixels, i
   std::fclose(out);
 }
 
-void clickWithSendInput(POINT where) {
+enum class Button { Left = 1, Right = 3 };  // X's button numbers
+
+// How far a picture at twice the size is from one at the size, per channel on average (0..255):
+// each 2 x 2 block against its pixel, over the top left `columns` x `rows` of the smaller one.
+double meanDifference(const std::vector<uint32_t>& twice, const std::vector<uint32_t>& once,
+                      int width, int columns, int rows) {
+  double sum = 0.0;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        int block = 0;
+        for (int k = 0; k < 4; ++k)
+          block +=
+              (twice[static_cast<size_t>(2 * y + k / 2) * 2 * width + 2 * x + k % 2] >> shift) &
+              0xff;
+        sum += std::abs(block / 4.0 - ((once[static_cast<size_t>(y) * width + x] >> shift) & 0xff));
+      }
+    }
+  }
+  return sum / (3.0 * rows * columns);
+}
+
+void clickWithSendInput(POINT where, Button button) {
   SetCursorPos(where.x, where.y);
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  const bool left = button == Button::Left;
+  input[0].mi.dwFlags = left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
+  input[1].mi.dwFlags = left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
   SendInput(1, &input[0], sizeof(INPUT));
   Sleep(50);
   SendInput(1, &input[1], sizeof(INPUT));
+}
+
+bool externalClick = false;
+
+// The script runs each "xdotool ..." line through the X server while the host idles; without
+// --external-click SendInput does the same here.
+void clickAt(POINT where, Button button = Button::Left) {
+  if (externalClick) {
+    const int number = static_cast<int>(button);
+    std::printf("xdotool mousemove %ld %ld sleep 0.2 mousedown %d sleep 0.1 mouseup %d\n", where.x,
+                where.y, number, number);
+    std::fflush(stdout);
+  } else {
+    clickWithSendInput(where, button);
+  }
+}
+
+void pressEscape() {
+  if (externalClick) {
+    std::printf("xdotool key Escape\n");
+    std::fflush(stdout);
+    return;
+  }
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = VK_ESCAPE;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+POINT onScreen(HWND window, int x, int y, double scale) {
+  POINT point{static_cast<LONG>(x * scale), static_cast<LONG>(y * scale)};
+  ClientToScreen(window, &point);
+  return point;
+}
+
+bool automatedIndex(const EditorCheckHost& host, VstInt32 index) {
+  for (const AutomateCall& call : host.automated())
+    if (call.index == index) return true;
+  return false;
+}
+
+HWND openPopup() {
+  HWND popup = FindWindowW(kPopupClass, nullptr);
+  return popup && IsWindowVisible(popup) ? popup : nullptr;
+}
+
+// Opens the menu's list with a click and, once the list shows, hands its rectangle (screen
+// pixels) to `inList`, which gives the list its input. The list's own loop runs meanwhile, so
+// that input comes from the host's timer. True when the list was seen.
+template <typename InList>
+bool openListThen(EditorCheckHost& host, POINT menu, InList inList, Button opening = Button::Left) {
+  bool seen = false;
+  host.setTick([&] {
+    if (seen) return;
+    if (HWND popup = openPopup()) {
+      seen = true;
+      RECT area{};
+      GetWindowRect(popup, &area);
+      inList(area);
+    }
+  });
+  clickAt(menu, opening);
+  host.runUntil(kClickMilliseconds, [&] { return seen && !openPopup(); });
+  host.setTick(nullptr);
+  host.run(300);
+  return seen;
+}
+
+// The zoom menu (a right click on the page background, at the editor's present scale): its
+// last entry ("200 %") or its first ("100 %"). True when the menu was seen.
+bool chooseZoom(EditorCheckHost& host, HWND editor, double scale, bool largest) {
+  return openListThen(
+      host, onScreen(editor, kBackgroundX, kBackgroundY, scale),
+      [&](const RECT& list) {
+        clickAt(POINT{(list.left + list.right) / 2, largest ? list.bottom - 4 : list.top + 4});
+      },
+      Button::Right);
 }
 
 std::wstring wide(const char* text) {
@@ -127,7 +239,6 @@ int main(int argc, char** argv) {
                  "usage: editor-under-wine.exe ORBEX.DLL [--external-click] [--picture FILE]\n");
     return 2;
   }
-  bool externalClick = false;
   std::string picturePath;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
@@ -149,6 +260,11 @@ int main(int argc, char** argv) {
   HWND editor = host.editorWindow();
   RECT client{};
   GetClientRect(editor, &client);
+  // The zoom is remembered: a run cut off at 200 % leaves it there for the next one.
+  if (client.right != kSkinWidth) {
+    chooseZoom(host, editor, static_cast<double>(client.right) / kSkinWidth, false);
+    GetClientRect(editor, &client);
+  }
   const int width = client.right, height = client.bottom;
   check(width == host.editorWidth() && height == host.editorHeight(),
         "the editor's window has the size of its rectangle (" + std::to_string(width) + " x " +
@@ -165,21 +281,10 @@ int main(int argc, char** argv) {
   check(colours.size() >= kFewestSkinColours,
         "the skin is drawn (" + std::to_string(colours.size()) + " colours in the window)");
 
-  POINT target{(switchArea.left + switchArea.right) / 2, (switchArea.top + switchArea.bottom) / 2};
-  ClientToScreen(editor, &target);
   host.clearRecords();
-  if (externalClick) {
-    // The script clicks there through the X server and the host idles meanwhile.
-    std::printf("click-at %ld %ld\n", target.x, target.y);
-    std::fflush(stdout);
-  } else {
-    clickWithSendInput(target);
-  }
-  const bool automated = host.runUntil(kClickMilliseconds, [&] {
-    for (const AutomateCall& call : host.automated())
-      if (call.index == freerun) return true;
-    return false;
-  });
+  clickAt(onScreen(editor, kSwitchLeft + kSwitchSize / 2, kSwitchTop + kSwitchSize / 2, scale));
+  const bool automated =
+      host.runUntil(kClickMilliseconds, [&] { return automatedIndex(host, freerun); });
   host.run(300);  // the release, and the redraw of the switch
   check(automated,
         "the click reached the host as automation of \"" + std::string(kSwitchParameter) + "\"");
@@ -195,8 +300,80 @@ int main(int argc, char** argv) {
   check(part(after, width, switchArea) != part(before, width, switchArea),
         "the switch is drawn in its new state");
 
+  // The list menu: a click on its first entry chooses it.
+  const VstInt32 wave = host.findParameter(kMenuParameter);
+  check(wave >= 0, std::string("the parameter \"") + kMenuParameter + "\" exists");
+  if (wave < 0) return 1;
+  host.setParameter(wave, 0.5f);
+  host.run(300);
+  const float waveBefore = host.parameter(wave);
+  const POINT menu =
+      onScreen(editor, kMenuLeft + kMenuWidth / 2, kMenuTop + kMenuHeight / 2, scale);
+  host.clearRecords();
+  const bool listSeen = openListThen(host, menu, [&](const RECT& list) {
+    clickAt(
+        POINT{list.left + static_cast<LONG>(20 * scale), list.top + static_cast<LONG>(5 * scale)});
+  });
+  check(listSeen, "the menu's pop-up list opens as a window of its own");
+  check(!openPopup(), "a click on an entry closes the list");
+  check(automatedIndex(host, wave) && host.parameter(wave) < waveBefore,
+        "the first entry is chosen (" + std::to_string(waveBefore) + " -> " +
+            std::to_string(host.parameter(wave)) + ")");
+
+  // A click outside the list closes it, so does Escape, and neither changes anything.
+  const float waveChosen = host.parameter(wave);
+  host.clearRecords();
+  const POINT outside = onScreen(editor, kBackgroundX, kBackgroundY, scale);
+  check(openListThen(host, menu, [&](const RECT&) { clickAt(outside); }) && !openPopup(),
+        "a click outside the list closes it");
+  check(openListThen(host, menu, [](const RECT&) { pressEscape(); }) && !openPopup(),
+        "Escape closes the list");
+  check(!automatedIndex(host, wave) && host.parameter(wave) == waveChosen,
+        "closing the list without a choice changes nothing");
+
+  // The zoom menu (a right click on the page) at "200 %", its last entry: the editor asks the
+  // host for twice its size and draws the 2x skin; the switch works at its doubled place. Then
+  // back to "100 %", its first entry, which the next opening remembers.
+  const bool zoomMenuSeen = chooseZoom(host, editor, scale, true);
+  GetClientRect(editor, &client);
+  check(zoomMenuSeen && client.right == 2 * width && client.bottom == 2 * height,
+        "at 200 % the editor's window is twice as large (" + std::to_string(client.right) + " x " +
+            std::to_string(client.bottom) + ")");
+  const std::vector<uint32_t> zoomed = windowPixels(editor, client.right, client.bottom);
+  // The top left quarter: the part of the doubled window that held the picture before.
+  const double difference = zoomMenuSeen && client.right == 2 * width
+                                ? meanDifference(zoomed, before, width, width / 2, height / 2)
+                                : 255.0;
+  check(difference < kLargestZoomDifference, "the skin is drawn at 200 %, all of it (" +
+                                                 std::to_string(difference) +
+                                                 " from the 100 % picture per channel)");
+  host.clearRecords();
+  clickAt(onScreen(editor, kSwitchLeft + kSwitchSize / 2, kSwitchTop + kSwitchSize / 2, 2 * scale));
+  host.runUntil(kClickMilliseconds, [&] { return automatedIndex(host, freerun); });
+  host.run(300);
+  check(host.parameter(freerun) == 0.0f, "at 200 % a click on the switch toggles it back");
+  chooseZoom(host, editor, 2 * scale, false);
+  GetClientRect(editor, &client);
+  check(client.right == width && client.bottom == height, "back at 100 %");
+
   host.closeEditor();
   check(!IsWindow(editor), "closing the editor destroys its window");
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  check(!GetClassInfoExW(host.library(), kEditorClass, &windowClass) &&
+            !GetClassInfoExW(host.library(), kPopupClass, &windowClass),
+        "closing the editor unregisters its window classes");
+
+  // GDI+ was shut down with the last window; a second opening starts it again and draws.
+  if (!host.openEditor(error)) {
+    check(false, "opening the editor again: " + error);
+    return 1;
+  }
+  host.run(kDrawMilliseconds);
+  const std::vector<uint32_t> again = windowPixels(host.editorWindow(), width, height);
+  check(std::set<uint32_t>(again.begin(), again.end()).size() >= kFewestSkinColours,
+        "the editor opened again draws its skin");
+  host.closeEditor();
   std::printf("%s\n", failures == 0 ? "editor under Wine: every check passed"
                                     : "editor under Wine: some checks FAILED");
   return failures == 0 ? 0 : 1;

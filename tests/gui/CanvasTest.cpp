@@ -1,5 +1,6 @@
-// The cairo canvas: rectangles on whole device pixels at every zoom, picture parts (offset,
-// resolution, opacity) and aligned, clipped text.
+// The canvas of the drawing backend (cairo on Linux, GDI+ on Windows): rectangles on whole
+// device pixels at every zoom, picture parts (offset, resolution, opacity) and aligned, clipped
+// text.
 #include <cmath>
 
 #include "GuiRig.h"
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Zooms, CanvasScale,
                                            ScaleCase{1.5, CRect(3, 5, 9, 8)},
                                            ScaleCase{2.0, CRect(4, 6, 12, 10)}));
 
-TEST(CairoCanvas, FrameIsAOnePixelOutlineInside) {
+TEST(Canvas, FrameIsAOnePixelOutlineInside) {
   CanvasRig rig(12, 12, 1.0);
   rig.canvas().frameRect(CRect(2, 2, 8, 6), kRed);
   EXPECT_EQ(rig.litBounds(CRect(0, 0, 12, 12)), CRect(2, 2, 8, 6));
@@ -42,14 +43,14 @@ TEST(CairoCanvas, FrameIsAOnePixelOutlineInside) {
   EXPECT_EQ(rig.litPixels(CRect(3, 3, 7, 5)), 0) << "the inside stays empty";
 }
 
-TEST(CairoCanvas, StraightLinesCoverBothEnds) {
+TEST(Canvas, StraightLinesCoverBothEnds) {
   CanvasRig rig(12, 12, 2.0);
   rig.canvas().line(CPoint(1, 1), CPoint(4, 1), kRed);
   EXPECT_EQ(rig.litBounds(CRect(0, 0, 12, 12)), CRect(2, 2, 10, 4));
   EXPECT_EQ(rig.pixel(9, 3), argb(kRed)) << "crisp: fully covered";
 }
 
-TEST(CairoCanvas, OriginAndClipAreRestoredTogether) {
+TEST(Canvas, OriginAndClipAreRestoredTogether) {
   CanvasRig rig(20, 20, 1.0);
   Canvas& canvas = rig.canvas();
   canvas.save();
@@ -67,7 +68,7 @@ uint32_t columnStrip(int32_t x, int32_t /*y*/) {
   return 0xff000000u | (uint32_t(20 * x) << 16);
 }
 
-TEST(CairoCanvas, PictureTakesThePartAtTheSourceOffset) {
+TEST(Canvas, PictureTakesThePartAtTheSourceOffset) {
   const SkinImage strip = makeImage(8, 2, columnStrip);
   CanvasRig rig(10, 10, 1.0);
   rig.canvas().drawImage(strip, 1, CRect(3, 3, 5, 5), CPoint(4, 0), false);
@@ -76,7 +77,7 @@ TEST(CairoCanvas, PictureTakesThePartAtTheSourceOffset) {
   EXPECT_EQ(rig.litBounds(CRect(0, 0, 10, 10)), CRect(3, 3, 5, 5));
 }
 
-TEST(CairoCanvas, PicturePartBeyondThePictureDrawsOnlyWhatExists) {
+TEST(Canvas, PicturePartBeyondThePictureDrawsOnlyWhatExists) {
   const SkinImage strip = makeImage(8, 2, columnStrip);
   CanvasRig rig(10, 10, 1.0);
   rig.canvas().drawImage(strip, 1, CRect(0, 0, 4, 2), CPoint(6, 0), false);
@@ -88,7 +89,7 @@ uint32_t halfRed(int32_t, int32_t) {
   return 0x80800000u;
 }
 
-TEST(CairoCanvas, OpaqueCopyIgnoresAlphaTransparentBlends) {
+TEST(Canvas, OpaqueCopyIgnoresAlphaTransparentBlends) {
   const SkinImage picture = makeImage(2, 2, halfRed);
   struct Case {
     bool transparent;
@@ -110,7 +111,7 @@ uint32_t fineColumns(int32_t x, int32_t /*y*/) {
   return x % 2 ? 0xff400000u : 0xffc00000u;
 }
 
-TEST(CairoCanvas, TwoTimesPictureIsCopiedExactlyAtScaleTwoAndScaledElsewhere) {
+TEST(Canvas, TwoTimesPictureIsCopiedExactlyAtScaleTwoAndScaledElsewhere) {
   const SkinImage picture = makeImage(8, 4, fineColumns);  // 4 × 2 layout pixels
   struct Case {
     double scale;
@@ -133,7 +134,7 @@ struct AlignCase {
   const char* name;
 };
 
-TEST(CairoCanvas, TextLandsInsideItsRectangleAlignedAndCentredVertically) {
+TEST(Canvas, TextLandsInsideItsRectangleAlignedAndCentredVertically) {
   const CRect box(10, 10, 130, 34);
   CRect left, centre, right;
   for (const AlignCase& c : {AlignCase{kLeftText, "left"}, AlignCase{kCenterText, "centre"},
@@ -153,7 +154,7 @@ TEST(CairoCanvas, TextLandsInsideItsRectangleAlignedAndCentredVertically) {
   EXPECT_LT(centre.left, right.left);
 }
 
-TEST(CairoCanvas, TextIsClippedToItsRectangle) {
+TEST(Canvas, TextIsClippedToItsRectangle) {
   CanvasRig rig(60, 30, 1.0);
   const CRect box(5, 5, 25, 25);
   rig.canvas().drawText("A very long parameter name", box, kLeftText, kFontNormal, kWhiteCColor);
@@ -162,7 +163,7 @@ TEST(CairoCanvas, TextIsClippedToItsRectangle) {
   EXPECT_EQ(lit.intersection(box), lit);
 }
 
-TEST(CairoCanvas, EightBitTextIsDrawnAndLeavesTheCanvasWorking) {
+TEST(Canvas, EightBitTextIsDrawnAndLeavesTheCanvasWorking) {
   CanvasRig rig(80, 40, 1.0);
   const std::string latin1 = "Caf\xe9 \xb5s \x85";  // Latin-1, not UTF-8
   EXPECT_GT(rig.canvas().textWidth(latin1, kFontNormal), 20);
@@ -172,7 +173,7 @@ TEST(CairoCanvas, EightBitTextIsDrawnAndLeavesTheCanvasWorking) {
   EXPECT_EQ(rig.pixel(1, 31), argb(kRed)) << "later drawing still works";
 }
 
-TEST(CairoCanvas, FontHeightsAndWidthsInLayoutPixels) {
+TEST(Canvas, FontHeightsAndWidthsInLayoutPixels) {
   CanvasRig one(200, 40, 1.0);
   CanvasRig two(400, 80, 2.0);
   const int32_t normal = one.canvas().textWidth("Resonance", kFontNormal);
