@@ -1,6 +1,6 @@
 # The test suite's Windows build (cross-built with cmake/toolchain-mingw-*.cmake, run under Wine).
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx/DemoFx
+#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx
 #   cd build-win64 && ctest
 
 # Every test program, and each case list the build asks for, runs under Wine through the
