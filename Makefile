@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 WINDOWS_CMAKE_FLAGS ?=
 DESTDIR     ?= $(HOME)/.vst
 
-.PHONY: all deps build test demo bench fuzz fuzz-build fuzz-long sanitize tsan soak install clean format skin golden-update windows
+.PHONY: all deps build test demo bench fuzz fuzz-build fuzz-long sanitize tsan soak install clean format skin golden-update windows-test windows
 
 all: build
 
@@ -87,6 +87,11 @@ windows: build
 	  cp build-$$name/Orbex-*-$$name.zip out/ || exit 1; \
 	done
 	@ls -l build-win32/Orbex.dll build-win64/Orbex.dll out/Orbex-*-win*.zip
+
+# The Windows checks under Wine after `make windows`: the test suite's Windows build (x86_64),
+# the cross checks of both DLLs against the Linux build and the editor check.
+windows-test:
+	@scripts/windows/check.sh $(BUILD)
 
 # Draws the editor's skin pictures into resources/ (committed; the build only embeds them).
 skin: deps

@@ -1,6 +1,6 @@
 # The test suite's Windows build (cross-built with cmake/toolchain-mingw-*.cmake, run under Wine).
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx/DemoFx
+#         -DORBEX_TESTS=ON -DORBEX_FACTORY_PROGRAMS=<linux build>/OrbexFx
 #   cd build-win64 && ctest
 
 # Every test program, and each case list the build asks for, runs under Wine through the
@@ -9,6 +9,11 @@
 # prefix, so a timeout ends only its own program, not the shared wineserver.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/windows/wine-run.sh --timeout 600
     --keep-server --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+
+# Wine shows the Unix root as drive Z:. The test programs get their paths (the plug-in, the
+# sources, the scratch folder) in that Windows form, as a Windows host hands paths to the
+# plug-in: a path beginning with '/' would be a foreign, Unix path to it.
+set(ORBEX_TEST_DRIVE "Z:")
 
 # Files of cases that test a Linux service or reach it directly: the settings file and its
 # locks, the desktop's dialog programs (zenity, kdialog), /proc and TMPDIR, fork, symbolic links
@@ -33,4 +38,5 @@ set(ORBEX_LINUX_ONLY_TESTS
   host/WavWriterTest.cpp           # also resource limits; the writer's bytes: WavEncodingTest
   integration/PluginBinaryTest.cpp   # dlopen and dlclose of the library itself
   integration/PluginExportsTest.cpp  # the ELF symbol table
+  integration/FactoryLibraryCompilerTest.cpp  # the preset compiler, a tool of the Linux build
 )

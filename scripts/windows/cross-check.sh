@@ -6,7 +6,8 @@
 #  - demo: the demo song rendered by orbex-render.exe with a fixed random seed is the Linux
 #    render's, sample for sample within -100 dB (orbex-wav-compare);
 #  - chunks and FXP files: a bank chunk and an FXP program saved by the Linux build load in the
-#    Windows build, which saves them again as the same bytes, and the reverse;
+#    Windows build, which saves them again as the Linux build does (an FXP program as the same
+#    bytes), and the reverse;
 #  - settings: a value one process writes to the registry (the product's key) is read by the
 #    next, after the wineserver has ended (so it was stored in the prefix), and a plug-in
 #    instance leaves its output counts there at close for the next process to read.
@@ -55,7 +56,9 @@ demoParts=(--channel-program "1=$factory/Pad/String Machine.fxp"
   >/dev/null || { echo "the Linux render of the demo failed"; exit 1; }
 sourceProgram="$factory/Bass/Finger Bass.fxp"
 "$render" --program "$sourceProgram" --save-chunk "$scratch/linux.bank" \
-  --save-program "$scratch/linux.fxp" || { echo "the Linux build saved no chunk"; exit 1; }
+  --save-program "$scratch/linux.fxp" &&
+  "$render" --bank-chunk "$scratch/linux.bank" --save-chunk "$scratch/linux-again.bank" ||
+  { echo "the Linux build saved no chunk"; exit 1; }
 
 for build in "$@"; do
   build=$(cd "$build" && pwd)
@@ -90,28 +93,30 @@ for build in "$@"; do
     fail "orbex-render.exe did not render the demo"
   fi
 
-  # Linux files load in Windows and come back as the same bytes...
-  windows "$exe" --bank-chunk "$scratch/linux.bank" --save-chunk "$scratch/$name-again.bank"
-  cmp -s "$scratch/linux.bank" "$scratch/$name-again.bank" &&
-    pass "a Linux bank chunk loads and saves as the same bytes" ||
-    fail "a Linux bank chunk does not come back as the same bytes"
-  windows "$exe" --program "$scratch/linux.fxp" --save-program "$scratch/$name-again.fxp"
-  cmp -s "$scratch/linux.fxp" "$scratch/$name-again.fxp" &&
-    pass "a Linux FXP program loads and saves as the same bytes" ||
-    fail "a Linux FXP program does not come back as the same bytes"
-  # ...and the reverse: what Windows saves from the factory program is what Linux saved, and it
-  # loads in the Linux build.
+  # Chunks and FXP files both ways. A bank chunk holds the path of the program each instrument
+  # last loaded (here the starter program beside the library, a different path on each system),
+  # and loading one clears its edited marks, so a bank chunk is compared as what each build
+  # saves after loading the same one; an FXP program holds neither and comes back as it went.
+  windows "$exe" --bank-chunk "$scratch/linux.bank" --save-chunk "$scratch/$name-from-linux.bank"
+  cmp -s "$scratch/linux-again.bank" "$scratch/$name-from-linux.bank" &&
+    pass "a Linux bank chunk loads and saves as it does in the Linux build" ||
+    fail "a Linux bank chunk saves differently after loading in $name"
   windows "$exe" --program "$sourceProgram" --save-chunk "$scratch/$name.bank" \
     --save-program "$scratch/$name.fxp"
-  cmp -s "$scratch/linux.bank" "$scratch/$name.bank" && cmp -s "$scratch/linux.fxp" "$scratch/$name.fxp" &&
-    pass "the bank chunk and FXP it saves are the Linux build's bytes" ||
-    fail "the bank chunk or FXP it saves differ from the Linux build's"
-  "$render" --bank-chunk "$scratch/$name.bank" --save-chunk "$scratch/linux-from-$name.bank" &&
-    "$render" --program "$scratch/$name.fxp" --save-program "$scratch/linux-from-$name.fxp" &&
-    cmp -s "$scratch/$name.bank" "$scratch/linux-from-$name.bank" &&
+  windows "$exe" --bank-chunk "$scratch/$name.bank" --save-chunk "$scratch/$name-again.bank"
+  "$render" --bank-chunk "$scratch/$name.bank" --save-chunk "$scratch/linux-from-$name.bank"
+  cmp -s "$scratch/$name-again.bank" "$scratch/linux-from-$name.bank" &&
+    pass "its bank chunk loads and saves in the Linux build as it does in its own" ||
+    fail "its bank chunk saves differently after loading in the Linux build"
+  windows "$exe" --program "$scratch/linux.fxp" --save-program "$scratch/$name-from-linux.fxp"
+  cmp -s "$scratch/linux.fxp" "$scratch/$name-from-linux.fxp" &&
+    pass "a Linux FXP program loads and saves as the same bytes" ||
+    fail "a Linux FXP program does not come back as the same bytes"
+  "$render" --program "$scratch/$name.fxp" --save-program "$scratch/linux-from-$name.fxp"
+  cmp -s "$scratch/linux.fxp" "$scratch/$name.fxp" &&
     cmp -s "$scratch/$name.fxp" "$scratch/linux-from-$name.fxp" &&
-    pass "its bank chunk and FXP load in the Linux build and come back as the same bytes" ||
-    fail "its bank chunk or FXP do not come back from the Linux build as the same bytes"
+    pass "its FXP program is the Linux build's bytes and loads there as the same bytes" ||
+    fail "its FXP program differs from the Linux build's or does not come back from it"
 
   # The registry: what one process writes, the next reads once the server has stored it. The
   # product's own key, in this build's throwaway prefix.

@@ -96,7 +96,7 @@ TEST(FactoryLibrary, EveryTextIsCompiledIntoAProgramFileNamedAfterIt) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(presetSourceFolder())) {
     if (entry.path().extension() != ".txt") continue;
     fs::path relative = fs::relative(entry.path(), presetSourceFolder());
-    texts.insert(relative.replace_extension("").string());
+    texts.insert(relative.replace_extension("").generic_string());  // "Bank/Name"
   }
   std::set<std::string> banks;
   for (const FactoryProgram& program : factoryPrograms()) {
