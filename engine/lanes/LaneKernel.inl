@@ -89,7 +89,7 @@ inline void copySamples(const LaneOscillator& o, typename V::I bandStart, Halves
         position = V::blendD(V::cmpLtD(p, half), V::mulD(symmetry.part[h], p),
                              V::addD(bentHalf.part[h], V::mulD(slope.part[h], V::subD(p, half))));
       whole[h] = V::truncHalf(position);
-      fraction[h] = V::subD(position, V::halfToD(whole[h]));
+      fraction[h] = V::subD(position, V::wholeD(position, whole[h]));
       phase.part[h] = V::addD(p, increment.part[h]);
     }
     const F f = V::narrow(fraction[0], fraction[1]);

@@ -57,7 +57,8 @@ struct Avx2 {
                                 1);
   }
   static H truncHalf(D v) { return _mm256_cvttpd_epi32(v); }
-  static D halfToD(H v) { return _mm256_cvtepi32_pd(v); }
+  // The whole part of v (truncated as `whole`) by rounding, off the conversion's path.
+  static D wholeD(D v, H) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   static I joinHalves(H low, H high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
   }
@@ -100,36 +101,30 @@ struct Avx2 {
   }
 
   // Each lane's two neighbours are one 64-bit read; gathers are slower than these plain reads
-  // on the CPUs measured. A position on the last sample of a table reads its neighbour from the
-  // table's start, lane by lane.
+  // on the CPUs measured. A position on the last sample of a table reads its pair one earlier,
+  // so no read leaves the table, and takes its neighbour from the table's start.
   static void tablePairs(const float* tables, I bandStart, H low, H high, F& t0, F& t1) {
     const I k = _mm256_and_si256(joinHalves(low, high), _mm256_set1_epi32(kLaneTableSize - 1));
     const I last = _mm256_cmpeq_epi32(k, _mm256_set1_epi32(kLaneTableSize - 1));
-    // The last sample's pair is read one earlier, so no read leaves the table.
-    alignas(32) int32_t at[kWidth];
-    storeI(at, _mm256_add_epi32(_mm256_add_epi32(bandStart, k), last));
-    // Two lanes' pairs: 64-bit reads that need no alignment.
-    const auto pair = [tables, &at](int32_t a, int32_t b) {
-      const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + at[a]));
-      const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + at[b]));
+    const I at = _mm256_add_epi32(_mm256_add_epi32(bandStart, k), last);
+    const __m128i atLow = _mm256_castsi256_si128(at), atHigh = _mm256_extracti128_si256(at, 1);
+    const auto pair = [tables](int32_t a, int32_t b) {
+      const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + a));
+      const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + b));
       return _mm_castsi128_ps(_mm_unpacklo_epi64(low, high));
     };
-    const F ab = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0, 1)), pair(4, 5), 1);
-    const F cd = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2, 3)), pair(6, 7), 1);
+    const F ab = _mm256_insertf128_ps(
+        _mm256_castps128_ps256(pair(_mm_cvtsi128_si32(atLow), _mm_extract_epi32(atLow, 1))),
+        pair(_mm_cvtsi128_si32(atHigh), _mm_extract_epi32(atHigh, 1)), 1);
+    const F cd = _mm256_insertf128_ps(
+        _mm256_castps128_ps256(pair(_mm_extract_epi32(atLow, 2), _mm_extract_epi32(atLow, 3))),
+        pair(_mm_extract_epi32(atHigh, 2), _mm_extract_epi32(atHigh, 3)), 1);
     t0 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
     t1 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
-    const int32_t wrapped = _mm256_movemask_ps(_mm256_castsi256_ps(last));
-    if (!wrapped) return;
-    alignas(32) float first[kWidth], second[kWidth];
-    storeF(first, t0);
-    storeF(second, t1);
-    for (int32_t l = 0; l < kWidth; ++l) {
-      if (!(wrapped >> l & 1)) continue;
-      first[l] = tables[at[l] + 1];
-      second[l] = tables[at[l] + 2 - kLaneTableSize];
-    }
-    t0 = loadF(first);
-    t1 = loadF(second);
+    const F wrapped = _mm256_castsi256_ps(last);
+    if (!anyF(wrapped)) return;
+    t0 = blendF(wrapped, t1, t0);
+    t1 = _mm256_mask_i32gather_ps(t1, tables, bandStart, wrapped, sizeof(float));
   }
 };
 

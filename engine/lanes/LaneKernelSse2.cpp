@@ -56,7 +56,8 @@ struct Sse2 {
   static D highD(F v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
   static F narrow(D low, D high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
   static H truncHalf(D v) { return _mm_cvttpd_epi32(v); }
-  static D halfToD(H v) { return _mm_cvtepi32_pd(v); }
+  // The whole part of v, truncated as `whole`.
+  static D wholeD(D, H whole) { return _mm_cvtepi32_pd(whole); }
   static I joinHalves(H low, H high) { return _mm_unpacklo_epi64(low, high); }
 
   static I loadI(const int32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
