@@ -29,9 +29,9 @@ PopupListView measuredView(const PopupMenuRequest& request, double scale, int32_
 
 }  // namespace
 
-Win32WindowClassSpec& Win32PopupList::windowClass() {
-  static Win32WindowClassSpec spec{L"OrbexEditorPopupList", &Win32PopupList::procedure};
-  return spec;
+Win32WindowClassEntry& Win32PopupList::windowClass() {
+  static Win32WindowClassEntry entry{L"OrbexEditorPopupList", &Win32PopupList::procedure};
+  return entry;
 }
 
 Win32PopupList::Win32PopupList(HWND owner, const PopupMenuRequest& request, const RECT& anchor,

@@ -30,7 +30,7 @@ class Win32PopupList {
   int32_t run();
 
  private:
-  static Win32WindowClassSpec& windowClass();
+  static Win32WindowClassEntry& windowClass();
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void key(WPARAM virtualKey);

@@ -32,9 +32,9 @@ int32_t modifierFlags(WPARAM state) {
 
 }  // namespace
 
-Win32WindowClassSpec& Win32Window::windowClass() {
-  static Win32WindowClassSpec spec{L"OrbexEditorFrame", &Win32Window::procedure};
-  return spec;
+Win32WindowClassEntry& Win32Window::windowClass() {
+  static Win32WindowClassEntry entry{L"OrbexEditorFrame", &Win32Window::procedure};
+  return entry;
 }
 
 Win32Window::Win32Window(CFrame& frame, void* parent, int32_t width, int32_t height, double scale)

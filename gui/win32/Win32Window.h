@@ -41,7 +41,7 @@ class Win32Window : public PlatformWindow {
   int32_t showPopup(const PopupMenuRequest& request) override;
 
  private:
-  static Win32WindowClassSpec& windowClass();
+  static Win32WindowClassEntry& windowClass();
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void paintMessage();

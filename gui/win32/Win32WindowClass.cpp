@@ -10,24 +10,24 @@ std::mutex registrations;
 
 }  // namespace
 
-Win32WindowClassUse::Win32WindowClassUse(Win32WindowClassSpec& spec) : spec_(spec) {
+Win32WindowClassUse::Win32WindowClassUse(Win32WindowClassEntry& entry) : entry_(entry) {
   std::lock_guard<std::mutex> lock(registrations);
-  if (spec_.users == 0) {
+  if (entry_.users == 0) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = spec_.procedure;
+    windowClass.lpfnWndProc = entry_.procedure;
     windowClass.hInstance = thisModule();
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = spec_.name;
+    windowClass.lpszClassName = entry_.name;
     // No background brush: the back buffer covers every pixel.
     if (!RegisterClassExW(&windowClass)) return;
   }
-  ++spec_.users;
+  ++entry_.users;
   registered_ = true;
 }
 
 Win32WindowClassUse::~Win32WindowClassUse() {
   if (!registered_) return;
   std::lock_guard<std::mutex> lock(registrations);
-  if (--spec_.users == 0) UnregisterClassW(spec_.name, thisModule());
+  if (--entry_.users == 0) UnregisterClassW(entry_.name, thisModule());
 }

@@ -6,7 +6,7 @@
 
 #include "gui/win32/Win32Headers.h"
 
-struct Win32WindowClassSpec {
+struct Win32WindowClassEntry {
   const wchar_t* name;
   WNDPROC procedure;
   int users = 0;  // guarded by the registrations' lock
@@ -14,7 +14,7 @@ struct Win32WindowClassSpec {
 
 class Win32WindowClassUse {
  public:
-  explicit Win32WindowClassUse(Win32WindowClassSpec& spec);
+  explicit Win32WindowClassUse(Win32WindowClassEntry& entry);
   ~Win32WindowClassUse();
   Win32WindowClassUse(const Win32WindowClassUse&) = delete;
   Win32WindowClassUse& operator=(const Win32WindowClassUse&) = delete;
@@ -22,6 +22,6 @@ class Win32WindowClassUse {
   bool isRegistered() const { return registered_; }
 
  private:
-  Win32WindowClassSpec& spec_;
+  Win32WindowClassEntry& entry_;
   bool registered_ = false;
 };
