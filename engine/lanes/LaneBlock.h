@@ -20,6 +20,7 @@ namespace lanes {
 constexpr int32_t kLaneCapacity = 24;  // the voices of one instrument
 constexpr int32_t kLaneCopies = 3;     // unison copies of an oscillator
 constexpr int32_t kLaneTableSize = 1024;
+constexpr int32_t kLaneBandStride = kLaneTableSize + 8;  // a band, its guard sample, padding
 
 // Distortion curve of a chunk; kPass is "Intense" 0, where both curves give the input back.
 enum class LaneShape : int32_t { kPass, kHard, kSoft };
@@ -33,7 +34,8 @@ struct alignas(32) LaneOscillator {
   const float* amplitude;  // streams
   const float* pitch;
   const float* symmetry;
-  const float* tables;  // the 25 mixed bands of 1024 samples, leased for the chunk
+  // The 25 mixed bands, leased for the chunk: each 1024 samples and a copy of its first one.
+  const float* tables;
   // Band (0..24) that lane `lane`'s wave source gives `note`, or -1 to keep the band.
   int32_t (*bandFor)(const void* sources, int32_t lane, int32_t note);
   const void* sources;

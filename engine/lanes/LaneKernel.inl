@@ -115,7 +115,7 @@ inline void followBands(LaneOscillator& o, int32_t copy, int32_t first, typename
     stored[l] = offsets[l];
     const int32_t band = o.bandFor(o.sources, first + l,
                                    o.keyNote[first + l] + kSemitonesPerBandOffset * offsets[l]);
-    if (band >= 0) o.bandStart[copy][first + l] = band * kLaneTableSize;
+    if (band >= 0) o.bandStart[copy][first + l] = band * kLaneBandStride;
   }
 }
 

@@ -100,31 +100,23 @@ struct Avx2 {
     _mm256_storeu_ps(bus, sum);
   }
 
-  // Each lane's two neighbours are one 64-bit read; gathers are slower than these plain reads
-  // on the CPUs measured. A position on the last sample of a table reads its pair one earlier,
-  // so no read leaves the table, and takes its neighbour from the table's start.
+  // Each lane's two neighbours are one 64-bit read (the guard sample after each band makes the
+  // last sample's pair); gathers are slower than these plain reads on the CPUs measured.
   static void tablePairs(const float* tables, I bandStart, H low, H high, F& t0, F& t1) {
     const I k = _mm256_and_si256(joinHalves(low, high), _mm256_set1_epi32(kLaneTableSize - 1));
-    const I last = _mm256_cmpeq_epi32(k, _mm256_set1_epi32(kLaneTableSize - 1));
-    const I at = _mm256_add_epi32(_mm256_add_epi32(bandStart, k), last);
-    const __m128i atLow = _mm256_castsi256_si128(at), atHigh = _mm256_extracti128_si256(at, 1);
-    const auto pair = [tables](int32_t a, int32_t b) {
+    alignas(32) uint32_t at[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(bandStart, k));
+    const auto pair = [tables](uint32_t a, uint32_t b) {
       const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + a));
       const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + b));
       return _mm_castsi128_ps(_mm_unpacklo_epi64(low, high));
     };
-    const F ab = _mm256_insertf128_ps(
-        _mm256_castps128_ps256(pair(_mm_cvtsi128_si32(atLow), _mm_extract_epi32(atLow, 1))),
-        pair(_mm_cvtsi128_si32(atHigh), _mm_extract_epi32(atHigh, 1)), 1);
-    const F cd = _mm256_insertf128_ps(
-        _mm256_castps128_ps256(pair(_mm_extract_epi32(atLow, 2), _mm_extract_epi32(atLow, 3))),
-        pair(_mm_extract_epi32(atHigh, 2), _mm_extract_epi32(atHigh, 3)), 1);
+    const F ab = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(at[0], at[1])), pair(at[4], at[5]),
+                                      1);
+    const F cd = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(at[2], at[3])), pair(at[6], at[7]),
+                                      1);
     t0 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
     t1 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
-    const F wrapped = _mm256_castsi256_ps(last);
-    if (!anyF(wrapped)) return;
-    t0 = blendF(wrapped, t1, t0);
-    t1 = _mm256_mask_i32gather_ps(t1, tables, bandStart, wrapped, sizeof(float));
   }
 };
 

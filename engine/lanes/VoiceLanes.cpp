@@ -9,7 +9,9 @@ namespace {
 
 using lanes::kLaneCapacity;
 using lanes::kLaneCopies;
-using lanes::kLaneTableSize;
+using lanes::kLaneBandStride;
+
+static_assert(kLaneBandStride == MixedTables::kBandStride, "the kernels read the mixed tables");
 
 }  // namespace
 
@@ -171,7 +173,7 @@ void VoiceLanes::readVoice(OrbexVoice& voice, int32_t lane) {
     for (int32_t c = 0; c < kLaneCopies; ++c) {
       lo.phase[c][lane] = osc.phases_[c];
       lo.bandOffset[c][lane] = osc.bandOffsets_[c];
-      lo.bandStart[c][lane] = osc.bands_[c] * kLaneTableSize;
+      lo.bandStart[c][lane] = osc.bands_[c] * kLaneBandStride;
       lo.incrementBase[c][lane] = osc.baseIncrement_ * copyFactors_[o][c];
     }
     lo.keyNote[lane] = osc.keyNote_;
@@ -202,7 +204,7 @@ void VoiceLanes::writeVoice(OrbexVoice& voice, int32_t lane) const {
     for (int32_t c = 0; c < kLaneCopies; ++c) {
       osc.phases_[c] = lo.phase[c][lane];
       osc.bandOffsets_[c] = lo.bandOffset[c][lane];
-      osc.bands_[c] = lo.bandStart[c][lane] / kLaneTableSize;
+      osc.bands_[c] = lo.bandStart[c][lane] / kLaneBandStride;
     }
   }
   VoiceFilter& filter = voice.filter_;

@@ -15,12 +15,12 @@ MixedTables::Lease::~Lease() {
 }
 
 MixedTables::MixedTables()
-    : storage_(new float[size_t{kBufferCount} * kBandCount * kTableSize]),
+    : storage_(new float[size_t{kBufferCount} * kBandCount * kBandStride]),
       buffers_(new Buffer[kBufferCount]),
       published_(&buffers_[0]) {
   for (int32_t i = 0; i < kBufferCount; ++i)
-    buffers_[i].samples = storage_.get() + i * kBandCount * kTableSize;
-  std::fill(buffers_[0].samples, buffers_[0].samples + kBandCount * kTableSize, 0.0f);
+    buffers_[i].samples = storage_.get() + i * kBandCount * kBandStride;
+  std::fill(buffers_[0].samples, buffers_[0].samples + kBandCount * kBandStride, 0.0f);
 }
 
 MixedTables::Buffer* MixedTables::acquire() const {

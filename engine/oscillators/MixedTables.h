@@ -18,11 +18,15 @@ class MixedTables {
  public:
   static constexpr int32_t kBandCount = WaveformSet::kBandCount;
   static constexpr int32_t kTableSize = WaveformSet::kTableSize;
+  // A band's 1024 samples are followed by a copy of its first one, so that interpolating from
+  // the last sample reads its neighbour without a wrap (the lanes read both as one pair), and by
+  // padding to a whole number of 32-byte lines.
+  static constexpr int32_t kBandStride = kTableSize + 8;
 
   struct Buffer {
     std::atomic<int32_t> readers{0};
-    float* samples = nullptr;  // kBandCount x kTableSize, in the shared storage
-    const float* band(int32_t b) const { return samples + b * kTableSize; }
+    float* samples = nullptr;  // kBandCount x kBandStride, in the shared storage
+    const float* band(int32_t b) const { return samples + b * kBandStride; }
   };
 
   // Holds the buffer that is published when the lease is taken; audio thread.
@@ -32,7 +36,7 @@ class MixedTables {
     ~Lease();
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    // 1024 samples of mixed band `band` (0..24, not checked).
+    // 1024 samples of mixed band `band` (0..24, not checked), then the guard sample.
     const float* band(int32_t band) const { return buffer_->band(band); }
 
    private:
@@ -43,7 +47,8 @@ class MixedTables {
   MixedTables(const MixedTables&) = delete;
   MixedTables& operator=(const MixedTables&) = delete;
 
-  // Writer: a buffer to fill completely (its previous content is stale), then publish it.
+  // Writer: a buffer to fill completely, guard samples included (its previous content is
+  // stale), then publish it.
   float* beginWrite();
   void publish();
   // The published band without a lease: for the user-interface thread and tests; the content may

@@ -28,18 +28,19 @@ struct NoteMap {
 };
 const NoteMap kNoteMap;
 
-// One mixed band: highWeight x high[(i x ratio) mod 1024] + lowWeight x low[i]. Equal ranges
-// (ratio 1, the usual case) read both waves in step, in a loop the compiler vectorizes; the
-// products and sums are the same either way.
+// One mixed band: highWeight x high[(i x ratio) mod 1024] + lowWeight x low[i], then its guard
+// sample (MixedTables). Equal ranges (ratio 1, the usual case) read both waves in step, in a
+// loop the compiler vectorizes; the products and sums are the same either way.
 void mixBand(float* mixed, const float* high, const float* low, float highWeight, float lowWeight,
              int32_t ratio) {
   if (ratio == 1) {
     for (int32_t i = 0; i < WaveSource::kTableSize; ++i)
       mixed[i] = highWeight * high[i] + lowWeight * low[i];
-    return;
+  } else {
+    for (int32_t i = 0; i < WaveSource::kTableSize; ++i)
+      mixed[i] = highWeight * high[(i * ratio) & WaveformSet::kTableMask] + lowWeight * low[i];
   }
-  for (int32_t i = 0; i < WaveSource::kTableSize; ++i)
-    mixed[i] = highWeight * high[(i * ratio) & WaveformSet::kTableMask] + lowWeight * low[i];
+  mixed[WaveSource::kTableSize] = mixed[0];
 }
 
 }  // namespace
@@ -175,7 +176,7 @@ void WaveSource::mixNow(const MixRequest& request) {
     const int32_t note = WaveformSet::bandNote(band);
     const float* low = set->table(WaveformSet::bandOfNote(note), lowWave);
     const float* high = set->table(WaveformSet::bandOfNote(note + shift), highWave);
-    mixBand(out + band * kTableSize, high, low, highWeight, lowWeight, ratio);
+    mixBand(out + band * MixedTables::kBandStride, high, low, highWeight, lowWeight, ratio);
   }
   mixed_.publish();
 }

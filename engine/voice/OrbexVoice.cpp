@@ -250,8 +250,7 @@ void OrbexVoice::runControlSteps(int32_t steps, int32_t& streamIndex, float repo
     stepRoutes();
 
     smoothedCutoff = kCutoffSmoothing * reportedCutoff + (1.0f - kCutoffSmoothing) * smoothedCutoff;
-    destinations_[SynGloIns::kCutoffFilter] += smoothedCutoff;
-    const float cutoff = d[SynGloIns::kCutoffFilter];
+    const float cutoff = d[SynGloIns::kCutoffFilter] + smoothedCutoff;
     const float scaledDepth = (envelopeSign_ - cutoff) * envelopeDepth_;
     const float pitch = glide.value + d[SynGloIns::kMainPitch] + pitchBendOffset;
 

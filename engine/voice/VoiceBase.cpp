@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "engine/voice/EngineHost.h"
 #include "engine/voice/InstrumentEngine.h"
@@ -98,6 +99,22 @@ void VoiceBase::buildRoutes(int32_t firstSource, int32_t firstDestination,
       routeParams_,
       {firstSource, firstDestination, firstDepthDestination, routes, depthDestinationCount},
       {sources_, staticSource_, destinations_, additive_, amounts}, routes_);
+  listRestoredDestinations();
+}
+
+// The working destinations the dynamic routes change; the others keep their snapshot values
+// through a chunk, so a control step restores only these.
+void VoiceBase::listRestoredDestinations() {
+  restoredCount_ = 0;
+  const float* end = working_ + destinationBytes_ / static_cast<int32_t>(sizeof(float));
+  const std::less<const float*> before;
+  for (int32_t list : {kDynamicMultiplicative, kDynamicAdditive})
+    for (const RouteEntry* r = routes_[list]; r->source; ++r) {
+      if (before(r->destination, working_) || !before(r->destination, end)) continue;
+      const auto at = static_cast<int32_t>(r->destination - working_);
+      if (std::find(restored_, restored_ + restoredCount_, at) == restored_ + restoredCount_)
+        restored_[restoredCount_++] = at;
+    }
 }
 
 void VoiceBase::applyStaticRoutes() {
@@ -112,8 +129,7 @@ void VoiceBase::applyStaticRoutes() {
 void VoiceBase::stepRoutes() {
   controlCounter_ = (controlCounter_ + kControlStepSamples) % kControllerStepSamples;
   if (controlCounter_ == 0) ++controllerSteps_;
-  if (destinationBytes_ > 0)
-    std::memcpy(working_, snapshot_, static_cast<size_t>(destinationBytes_));
+  for (int32_t i = 0; i < restoredCount_; ++i) working_[restored_[i]] = snapshot_[restored_[i]];
   for (const RouteEntry* r = routes_[kDynamicMultiplicative]; r->source; ++r)
     *r->destination = (*r->source * *r->amount + 1.0f) * *r->destination;
   for (const RouteEntry* r = routes_[kDynamicAdditive]; r->source; ++r)

@@ -71,7 +71,8 @@ class VoiceBase : public ModuleHost {
   // Once per chunk, after the base destination values: static routes, then the snapshot.
   void applyStaticRoutes();
   // Every control step: counts the voice's 64-sample controller steps, restores the
-  // destinations from the snapshot and applies the dynamic routes.
+  // destinations the dynamic routes change from the snapshot and applies those routes (nothing
+  // else writes the working destinations within a chunk).
   void stepRoutes();
   // The controller steps (InstrumentEngine::kControllerStepSamples) the voice's control steps
   // passed since the last call; the instrument publishes its smoothed controllers accordingly.
@@ -129,4 +130,9 @@ class VoiceBase : public ModuleHost {
   bool additive_[kMaxDestinations] = {};
   float spareDestination_ = 1.0f;
   RouteEntry routes_[kRouteLists][kMaxRoutes + 1] = {};
+  int32_t restored_[2 * kMaxRoutes] = {};  // working_ indices listRestoredDestinations found
+  int32_t restoredCount_ = 0;
+
+ private:
+  void listRestoredDestinations();
 };
