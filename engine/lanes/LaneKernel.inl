@@ -119,34 +119,66 @@ inline void followBands(LaneOscillator& o, int32_t copy, int32_t first, typename
   }
 }
 
+// What a step's pitch and symmetry give an oscillator's copies. Held notes keep both from step
+// to step, so it is kept for the chunk and made again only when a lane's entry changes (compared
+// bit for bit: the same entries give the same set-up).
 template <class V>
-void oscillatorStep(const LaneBlock& b, LaneOscillator& o, int32_t first, int32_t row,
-                    int32_t count, typename V::F* acc) {
+struct OscillatorSetup {
+  typename V::F pitch, symmetry;  // the stream entries it was made from
+  bool made = false;
+  bool bent = false;  // a lane's symmetry is not exactly 1
+  Halves<V> symmetryD;
+  Halves<V> increment[kLaneCopies];
+};
+
+template <class V>
+void followPitch(const LaneBlock& b, LaneOscillator& o, OscillatorSetup<V>& setup, int32_t first,
+                 typename V::F entry) {
   using F = typename V::F;
-  const F amplitude = V::loadF(o.amplitude + row);
-  F pitch = V::loadF(o.pitch + row);
-  pitch = V::blendF(V::isNanF(pitch), V::setF(0.0f), clampF<V>(pitch, -1.0f, 1.0f));
+  setup.pitch = entry;
+  const F pitch = V::blendF(V::isNanF(entry), V::setF(0.0f), clampF<V>(entry, -1.0f, 1.0f));
   const typename V::I offset = V::truncF(V::mulF(pitch, V::setF(kBandOffsetScale)));
   const F factor = pitchFactor<V>(pitch);
-  F symmetry = V::loadF(o.symmetry + row);
-  symmetry = V::blendF(V::isNanF(symmetry), V::setF(1.0f), clampF<V>(symmetry, 0.01f, 1.99f));
-  // With a symmetry of exactly 1 the bend gives the phase itself; it is left out then.
-  const bool bent = V::anyF(V::cmpNeF(symmetry, V::setF(1.0f)));
-  const Halves<V> symmetryD = widen<V>(symmetry);
   for (int32_t i = 0; i < b.copies; ++i) {
     const int32_t copy = b.copyOrder[i];
     followBands<V>(o, copy, first, offset);
-    const typename V::I bandStart = V::loadI(o.bandStart[copy] + first);
-    const Halves<V> increment =
+    setup.increment[copy] =
         widen<V>(limitIncrement<V>(V::mulF(factor, V::loadF(o.incrementBase[copy] + first))));
+  }
+}
+
+template <class V>
+void followSymmetry(OscillatorSetup<V>& setup, typename V::F entry) {
+  using F = typename V::F;
+  setup.symmetry = entry;
+  const F symmetry =
+      V::blendF(V::isNanF(entry), V::setF(1.0f), clampF<V>(entry, 0.01f, 1.99f));
+  // With a symmetry of exactly 1 the bend gives the phase itself; it is left out then.
+  setup.bent = V::anyF(V::cmpNeF(symmetry, V::setF(1.0f)));
+  setup.symmetryD = widen<V>(symmetry);
+}
+
+template <class V>
+void oscillatorStep(const LaneBlock& b, LaneOscillator& o, OscillatorSetup<V>& setup,
+                    int32_t first, int32_t row, int32_t count, typename V::F* acc) {
+  using F = typename V::F;
+  const F amplitude = V::loadF(o.amplitude + row);
+  const F pitch = V::loadF(o.pitch + row);
+  if (!setup.made || !V::sameBits(pitch, setup.pitch)) followPitch<V>(b, o, setup, first, pitch);
+  const F symmetry = V::loadF(o.symmetry + row);
+  if (!setup.made || !V::sameBits(symmetry, setup.symmetry)) followSymmetry<V>(setup, symmetry);
+  setup.made = true;
+  for (int32_t i = 0; i < b.copies; ++i) {
+    const int32_t copy = b.copyOrder[i];
+    const typename V::I bandStart = V::loadI(o.bandStart[copy] + first);
     double* phase = o.phase[copy] + first;
     const Halves<V> phaseIn = {{V::loadD(phase), V::loadD(phase + V::kWidth / 2)}};
-    if (bent)
-      copySamples<V, true>(o, bandStart, phaseIn, increment, symmetryD, amplitude, acc, count,
-                           phase);
+    if (setup.bent)
+      copySamples<V, true>(o, bandStart, phaseIn, setup.increment[copy], setup.symmetryD,
+                           amplitude, acc, count, phase);
     else
-      copySamples<V, false>(o, bandStart, phaseIn, increment, symmetryD, amplitude, acc, count,
-                            phase);
+      copySamples<V, false>(o, bandStart, phaseIn, setup.increment[copy], setup.symmetryD,
+                            amplitude, acc, count, phase);
   }
 }
 
@@ -317,6 +349,7 @@ inline void addLanes(float* bus, const typename V::F* out, int32_t lanes, int32_
 // One lane group's filter and amplitude state while a chunk renders.
 template <class V>
 struct GroupState {
+  OscillatorSetup<V> oscillator[2];
   FilterLanes<V> filter;
   typename V::F amplitude, target, step, g, k;
   typename V::F acc[kStepSamples];  // the step's oscillator sum, then its output
@@ -379,8 +412,9 @@ void renderGroups(LaneBlock& b, int32_t first) {
     for (GroupState<V>& group : groups) {
       const int32_t row = group.first / V::kWidth * b.groupFloats + step * b.stepFloats;
       for (F& a : group.acc) a = V::setF(0.0f);
-      oscillatorStep<V>(b, b.oscillator[0], group.first, row, count, group.acc);
-      oscillatorStep<V>(b, b.oscillator[1], group.first, row, count, group.acc);
+      for (int32_t o = 0; o < 2; ++o)
+        oscillatorStep<V>(b, b.oscillator[o], group.oscillator[o], group.first, row, count,
+                          group.acc);
       shapeStep<V>(b, group.acc, count);
       group.target = V::loadF(fl.level + row);
       group.step = V::mulF(V::subF(group.target, group.amplitude), V::setF(1.0f / kStepSamples));

@@ -37,6 +37,10 @@ struct Avx2 {
   static F cmpNeF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
   static F blendF(F mask, F yes, F no) { return _mm256_blendv_ps(no, yes, mask); }
   static bool anyF(F mask) { return _mm256_movemask_ps(mask) != 0; }
+  static bool sameBits(F a, F b) {
+    const __m256i equal = _mm256_cmpeq_epi32(_mm256_castps_si256(a), _mm256_castps_si256(b));
+    return _mm256_movemask_epi8(equal) == -1;
+  }
 
   static D loadD(const double* p) { return _mm256_load_pd(p); }
   static void storeD(double* p, D v) { _mm256_store_pd(p, v); }
@@ -106,6 +110,7 @@ struct Avx2 {
     const I k = _mm256_and_si256(joinHalves(low, high), _mm256_set1_epi32(kLaneTableSize - 1));
     alignas(32) uint32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(bandStart, k));
+    asm("" : "+m"(at));
     const auto pair = [tables](uint32_t a, uint32_t b) {
       const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + a));
       const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + b));

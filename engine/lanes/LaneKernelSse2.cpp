@@ -37,6 +37,9 @@ struct Sse2 {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
   }
   static bool anyF(F mask) { return _mm_movemask_ps(mask) != 0; }
+  static bool sameBits(F a, F b) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xffff;
+  }
 
   static D loadD(const double* p) { return _mm_load_pd(p); }
   static void storeD(double* p, D v) { _mm_store_pd(p, v); }
@@ -93,7 +96,7 @@ struct Sse2 {
       const float* table = tables + start[l];
       const int32_t k = whole[l] & (kLaneTableSize - 1);
       a[l] = table[k];
-      b[l] = table[(k + 1) & (kLaneTableSize - 1)];
+      b[l] = table[k + 1];  // the guard sample after the last
     }
     t0 = _mm_load_ps(a);
     t1 = _mm_load_ps(b);

@@ -235,38 +235,83 @@ void OrbexVoice::controlPass(int32_t samples, float* const* streams, int32_t str
 
 void OrbexVoice::runControlSteps(int32_t steps, int32_t& streamIndex, float reportedCutoff,
                                  float pitchBendOffset, float* const* streams, int32_t stride) {
-  GeneratorOutput& amp = generators_[kAmpGenerator];
-  GeneratorOutput& filterEnvelope = generators_[kFilterGenerator];
-  GeneratorOutput& glide = generators_[kGlideGenerator];
-  GeneratorOutput& lfo = generators_[kLfo1Generator];
+  countControlSteps(steps);
+  if (hasDynamicRoutes())
+    writeControlSteps<true>(steps, streamIndex, reportedCutoff, pitchBendOffset, streams, stride);
+  else
+    writeControlSteps<false>(steps, streamIndex, reportedCutoff, pitchBendOffset, streams, stride);
+}
+
+OrbexVoice::StepDestinations OrbexVoice::stepDestinations() const {
   const float* d = destinations_;
+  return {d[SynGloIns::kAmplitudeOsc1],   d[SynGloIns::kPitchOsc1],
+          d[SynGloIns::kSymmetryOsc1],    d[SynGloIns::kAmplitudeOsc2],
+          d[SynGloIns::kPitchOsc2],       d[SynGloIns::kSymmetryOsc2],
+          d[SynGloIns::kCutoffFilter],    d[SynGloIns::kResonanceFilter],
+          d[SynGloIns::kMainAmplitude],   d[SynGloIns::kMainPitch]};
+}
+
+// The generators and destinations are held in locals: the streams are floats that might alias
+// the voice's own, so writing them would otherwise send every value back through memory.
+// Without dynamic routes the destinations stay as the chunk set them.
+template <bool kRouted>
+void OrbexVoice::writeControlSteps(int32_t steps, int32_t& streamIndex, float reportedCutoff,
+                                   float pitchBendOffset, float* const* streams, int32_t stride) {
+  GeneratorOutput& ampOut = generators_[kAmpGenerator];
+  GeneratorOutput& filterOut = generators_[kFilterGenerator];
+  GeneratorOutput& glideOut = generators_[kGlideGenerator];
+  GeneratorOutput& lfoOut = generators_[kLfo1Generator];
+  float amp = ampOut.value, filterEnvelope = filterOut.value;
+  float glide = glideOut.value, lfo = lfoOut.value;
+  const float ampIncrement = ampOut.increment, filterIncrement = filterOut.increment;
+  const float glideIncrement = glideOut.increment, lfoIncrement = lfoOut.increment;
+  StepDestinations d = stepDestinations();
+  const float envelopeSign = envelopeSign_, envelopeDepth = envelopeDepth_;
   float smoothedCutoff = smoothedCutoff_;
-  int32_t index = streamIndex;
-  for (int32_t step = 0; step < steps; ++step, ++index) {
-    amp.value += amp.increment;
-    glide.value += glide.increment;
-    filterEnvelope.value += filterEnvelope.increment;
-    lfo.value += lfo.increment;
-    stepRoutes();
+  float* const amplitude1 = streams[kAmplitude1Stream];
+  float* const pitch1 = streams[kPitch1Stream];
+  float* const symmetry1 = streams[kSymmetry1Stream];
+  float* const amplitude2 = streams[kAmplitude2Stream];
+  float* const pitch2 = streams[kPitch2Stream];
+  float* const symmetry2 = streams[kSymmetry2Stream];
+  float* const cutoffs = streams[kCutoffStream];
+  float* const resonances = streams[kResonanceStream];
+  float* const amplitudes = streams[kAmplitudeStream];
+  for (int32_t step = 0, at = streamIndex * stride; step < steps; ++step, at += stride) {
+    amp += ampIncrement;
+    glide += glideIncrement;
+    filterEnvelope += filterIncrement;
+    lfo += lfoIncrement;
+    if constexpr (kRouted) {
+      ampOut.value = amp;  // the routes read the generators
+      glideOut.value = glide;
+      filterOut.value = filterEnvelope;
+      lfoOut.value = lfo;
+      stepRoutes();
+      d = stepDestinations();
+    }
 
     smoothedCutoff = kCutoffSmoothing * reportedCutoff + (1.0f - kCutoffSmoothing) * smoothedCutoff;
-    const float cutoff = d[SynGloIns::kCutoffFilter] + smoothedCutoff;
-    const float scaledDepth = (envelopeSign_ - cutoff) * envelopeDepth_;
-    const float pitch = glide.value + d[SynGloIns::kMainPitch] + pitchBendOffset;
+    const float cutoff = d.cutoff + smoothedCutoff;
+    const float scaledDepth = (envelopeSign - cutoff) * envelopeDepth;
+    const float pitch = glide + d.mainPitch + pitchBendOffset;
 
-    const int32_t at = index * stride;
-    streams[kAmplitude1Stream][at] = d[SynGloIns::kAmplitudeOsc1];
-    streams[kPitch1Stream][at] = pitch + d[SynGloIns::kPitchOsc1];
-    streams[kSymmetry1Stream][at] = d[SynGloIns::kSymmetryOsc1];
-    streams[kAmplitude2Stream][at] = d[SynGloIns::kAmplitudeOsc2];
-    streams[kPitch2Stream][at] = pitch + d[SynGloIns::kPitchOsc2];
-    streams[kSymmetry2Stream][at] = d[SynGloIns::kSymmetryOsc2];
-    streams[kCutoffStream][at] = scaledDepth * filterEnvelope.value + cutoff;
-    streams[kResonanceStream][at] = d[SynGloIns::kResonanceFilter];
-    streams[kAmplitudeStream][at] = amp.value * d[SynGloIns::kMainAmplitude];
+    amplitude1[at] = d.amplitude1;
+    pitch1[at] = pitch + d.pitch1;
+    symmetry1[at] = d.symmetry1;
+    amplitude2[at] = d.amplitude2;
+    pitch2[at] = pitch + d.pitch2;
+    symmetry2[at] = d.symmetry2;
+    cutoffs[at] = scaledDepth * filterEnvelope + cutoff;
+    resonances[at] = d.resonance;
+    amplitudes[at] = amp * d.mainAmplitude;
   }
+  ampOut.value = amp;
+  glideOut.value = glide;
+  filterOut.value = filterEnvelope;
+  lfoOut.value = lfo;
   smoothedCutoff_ = smoothedCutoff;
-  streamIndex = index;
+  streamIndex += steps;
 }
 
 void OrbexVoice::advanceGenerators(int32_t steps) {

@@ -130,8 +130,17 @@ class OrbexVoice : public VoiceBase {
   void controlPass(int32_t samples, float* const* streams, int32_t stride);
   void baseValues();
   void stretchGenerators();
+  // The destinations a control step reads, after that step's routes.
+  struct StepDestinations {
+    float amplitude1, pitch1, symmetry1, amplitude2, pitch2, symmetry2;
+    float cutoff, resonance, mainAmplitude, mainPitch;
+  };
   void runControlSteps(int32_t steps, int32_t& streamIndex, float reportedCutoff,
                        float pitchBendOffset, float* const* streams, int32_t stride);
+  template <bool kRouted>
+  void writeControlSteps(int32_t steps, int32_t& streamIndex, float reportedCutoff,
+                         float pitchBendOffset, float* const* streams, int32_t stride);
+  StepDestinations stepDestinations() const;
   void advanceGenerators(int32_t steps);
   void audioPass(int32_t samples);
 

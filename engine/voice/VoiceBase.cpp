@@ -126,9 +126,17 @@ void VoiceBase::applyStaticRoutes() {
     std::memcpy(snapshot_, working_, static_cast<size_t>(destinationBytes_));
 }
 
+void VoiceBase::countControlSteps(int32_t steps) {
+  const int32_t samples = controlCounter_ + steps * kControlStepSamples;
+  controllerSteps_ += samples / kControllerStepSamples;
+  controlCounter_ = samples % kControllerStepSamples;
+}
+
+bool VoiceBase::hasDynamicRoutes() const {
+  return routes_[kDynamicMultiplicative][0].source || routes_[kDynamicAdditive][0].source;
+}
+
 void VoiceBase::stepRoutes() {
-  controlCounter_ = (controlCounter_ + kControlStepSamples) % kControllerStepSamples;
-  if (controlCounter_ == 0) ++controllerSteps_;
   for (int32_t i = 0; i < restoredCount_; ++i) working_[restored_[i]] = snapshot_[restored_[i]];
   for (const RouteEntry* r = routes_[kDynamicMultiplicative]; r->source; ++r)
     *r->destination = (*r->source * *r->amount + 1.0f) * *r->destination;

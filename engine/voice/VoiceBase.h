@@ -70,9 +70,11 @@ class VoiceBase : public ModuleHost {
                    int32_t routeCount, int32_t depthDestinationCount);
   // Once per chunk, after the base destination values: static routes, then the snapshot.
   void applyStaticRoutes();
-  // Every control step: counts the voice's 64-sample controller steps, restores the
-  // destinations the dynamic routes change from the snapshot and applies those routes (nothing
-  // else writes the working destinations within a chunk).
+  // Counts the voice's 64-sample controller steps that `steps` control steps pass.
+  void countControlSteps(int32_t steps);
+  bool hasDynamicRoutes() const;
+  // Every control step: restores the destinations the dynamic routes change from the snapshot
+  // and applies those routes (nothing else writes the working destinations within a chunk).
   void stepRoutes();
   // The controller steps (InstrumentEngine::kControllerStepSamples) the voice's control steps
   // passed since the last call; the instrument publishes its smoothed controllers accordingly.
