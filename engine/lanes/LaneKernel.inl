@@ -13,8 +13,8 @@
 //
 // V provides: kWidth, the float vector F (kWidth lanes), the double vector D (kWidth / 2 lanes),
 // the int vector I (kWidth lanes) and the half int vector H (kWidth / 2 lanes), with the
-// operations used below; tablePairs reads table[k] and table[(k + 1) mod 1024] of each lane's
-// band for the whole parts k of the two halves' positions.
+// operations used below; tablePairs reads table[k] and table[k + 1] of each lane's band for the
+// whole parts k (mod 1024) of the two halves' positions, the guard sample after the last.
 
 constexpr int32_t kStepSamples = 8;
 constexpr int32_t kSemitonesPerBandOffset = 3;
@@ -151,16 +151,15 @@ template <class V>
 void followSymmetry(OscillatorSetup<V>& setup, typename V::F entry) {
   using F = typename V::F;
   setup.symmetry = entry;
-  const F symmetry =
-      V::blendF(V::isNanF(entry), V::setF(1.0f), clampF<V>(entry, 0.01f, 1.99f));
+  const F symmetry = V::blendF(V::isNanF(entry), V::setF(1.0f), clampF<V>(entry, 0.01f, 1.99f));
   // With a symmetry of exactly 1 the bend gives the phase itself; it is left out then.
   setup.bent = V::anyF(V::cmpNeF(symmetry, V::setF(1.0f)));
   setup.symmetryD = widen<V>(symmetry);
 }
 
 template <class V>
-void oscillatorStep(const LaneBlock& b, LaneOscillator& o, OscillatorSetup<V>& setup,
-                    int32_t first, int32_t row, int32_t count, typename V::F* acc) {
+void oscillatorStep(const LaneBlock& b, LaneOscillator& o, OscillatorSetup<V>& setup, int32_t first,
+                    int32_t row, int32_t count, typename V::F* acc) {
   using F = typename V::F;
   const F amplitude = V::loadF(o.amplitude + row);
   const F pitch = V::loadF(o.pitch + row);
@@ -174,8 +173,8 @@ void oscillatorStep(const LaneBlock& b, LaneOscillator& o, OscillatorSetup<V>& s
     double* phase = o.phase[copy] + first;
     const Halves<V> phaseIn = {{V::loadD(phase), V::loadD(phase + V::kWidth / 2)}};
     if (setup.bent)
-      copySamples<V, true>(o, bandStart, phaseIn, setup.increment[copy], setup.symmetryD,
-                           amplitude, acc, count, phase);
+      copySamples<V, true>(o, bandStart, phaseIn, setup.increment[copy], setup.symmetryD, amplitude,
+                           acc, count, phase);
     else
       copySamples<V, false>(o, bandStart, phaseIn, setup.increment[copy], setup.symmetryD,
                             amplitude, acc, count, phase);
@@ -346,7 +345,7 @@ inline void addLanes(float* bus, const typename V::F* out, int32_t lanes, int32_
     for (int32_t j = 0; j < count; ++j) bus[j] += laneOut[j][l];
 }
 
-// One lane group's filter and amplitude state while a chunk renders.
+// One lane group's oscillator set-up, filter and amplitude state while a chunk renders.
 template <class V>
 struct GroupState {
   OscillatorSetup<V> oscillator[2];

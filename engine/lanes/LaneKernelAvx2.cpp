@@ -110,16 +110,18 @@ struct Avx2 {
     const I k = _mm256_and_si256(joinHalves(low, high), _mm256_set1_epi32(kLaneTableSize - 1));
     alignas(32) uint32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(bandStart, k));
+    // Eight reads of the stored positions cost less than moving each lane out of the register;
+    // the empty statement keeps the compiler from turning the reads back into such moves.
     asm("" : "+m"(at));
     const auto pair = [tables](uint32_t a, uint32_t b) {
       const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + a));
       const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables + b));
       return _mm_castsi128_ps(_mm_unpacklo_epi64(low, high));
     };
-    const F ab = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(at[0], at[1])), pair(at[4], at[5]),
-                                      1);
-    const F cd = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(at[2], at[3])), pair(at[6], at[7]),
-                                      1);
+    const F ab =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(pair(at[0], at[1])), pair(at[4], at[5]), 1);
+    const F cd =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(pair(at[2], at[3])), pair(at[6], at[7]), 1);
     t0 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
     t1 = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
   }

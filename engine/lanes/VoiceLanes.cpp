@@ -7,9 +7,9 @@
 
 namespace {
 
+using lanes::kLaneBandStride;
 using lanes::kLaneCapacity;
 using lanes::kLaneCopies;
-using lanes::kLaneBandStride;
 
 static_assert(kLaneBandStride == MixedTables::kBandStride, "the kernels read the mixed tables");
 

@@ -244,11 +244,11 @@ void OrbexVoice::runControlSteps(int32_t steps, int32_t& streamIndex, float repo
 
 OrbexVoice::StepDestinations OrbexVoice::stepDestinations() const {
   const float* d = destinations_;
-  return {d[SynGloIns::kAmplitudeOsc1],   d[SynGloIns::kPitchOsc1],
-          d[SynGloIns::kSymmetryOsc1],    d[SynGloIns::kAmplitudeOsc2],
-          d[SynGloIns::kPitchOsc2],       d[SynGloIns::kSymmetryOsc2],
-          d[SynGloIns::kCutoffFilter],    d[SynGloIns::kResonanceFilter],
-          d[SynGloIns::kMainAmplitude],   d[SynGloIns::kMainPitch]};
+  return {d[SynGloIns::kAmplitudeOsc1], d[SynGloIns::kPitchOsc1],
+          d[SynGloIns::kSymmetryOsc1],  d[SynGloIns::kAmplitudeOsc2],
+          d[SynGloIns::kPitchOsc2],     d[SynGloIns::kSymmetryOsc2],
+          d[SynGloIns::kCutoffFilter],  d[SynGloIns::kResonanceFilter],
+          d[SynGloIns::kMainAmplitude], d[SynGloIns::kMainPitch]};
 }
 
 // The generators and destinations are held in locals: the streams are floats that might alias
