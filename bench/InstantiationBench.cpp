@@ -16,14 +16,10 @@
 #include "PluginStart.h"
 #include "host/lib/VstPlugin.h"
 #include "plugin/OrbexPlugin.h"
+#include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
 namespace {
-
-AEffect* inProcessEntry(audioMasterCallback host) {
-  if (AudioEffect::hostVersion(host) == 0) return nullptr;
-  return (new OrbexPlugin(host))->getAeffect();
-}
 
 std::string libraryPath() {
   const char* other = std::getenv("ORBEX_BENCH_PLUGIN");
@@ -32,7 +28,8 @@ std::string libraryPath() {
 
 // Construction, open and the first resume at 44.1 kHz, as a host inserting the plug-in does them.
 bool start(VstPlugin& plugin, bool fromLibrary, benchmark::State& state) {
-  const bool loaded = fromLibrary ? plugin.load(libraryPath()) : plugin.loadEntry(inProcessEntry);
+  const bool loaded =
+      fromLibrary ? plugin.load(libraryPath()) : plugin.loadEntry(testsupport::inProcessEntry);
   if (!startLoadedPlugin(plugin, loaded, state)) return false;
   benchmark::DoNotOptimize(plugin.effect());
   return true;

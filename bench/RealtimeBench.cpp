@@ -24,6 +24,7 @@
 #include "host/lib/VstEventList.h"
 #include "host/lib/VstPlugin.h"
 #include "plugin/OrbexPlugin.h"
+#include "support/PluginRig.h"
 #include "support/ScratchConfig.h"
 
 namespace {
@@ -37,11 +38,6 @@ double threadCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-AEffect* inProcessEntry(audioMasterCallback host) {
-  if (AudioEffect::hostVersion(host) == 0) return nullptr;
-  return (new OrbexPlugin(host))->getAeffect();
 }
 
 // The filter type is set both where the host sets it ("Fil Type") and on the filter itself, so
@@ -76,17 +72,16 @@ void renderHeldNotes(benchmark::State& state, Sound sound) {
     return;
   }
   testsupport::ScratchConfig config;
-  VstPlugin plugin;
-  if (!plugin.loadEntry(inProcessEntry)) {
-    state.SkipWithError(plugin.error().c_str());
+  testsupport::RigOptions options;
+  options.sampleRate = sampleRate;
+  options.blockSize = kBlock;
+  testsupport::PluginRig rig(options);
+  if (!rig.start()) {
+    state.SkipWithError(rig.error().c_str());
     return;
   }
-  plugin.open();
-  plugin.setSampleRate(sampleRate);
-  plugin.setBlockSize(kBlock);
-  plugin.prepareBuffers(kBlock);
-  plugin.resume();
-  auto& synth = *static_cast<OrbexPlugin*>(static_cast<AudioEffect*>(plugin.effect()->object));
+  VstPlugin& plugin = rig.plugin();
+  OrbexPlugin& synth = *rig.object();
   prepareSound(synth, sound);
   synth.orbexInstrument().setLaneWidth(laneWidth);
   plugin.processReplacing(kBlock);  // the first cycle configures the outputs

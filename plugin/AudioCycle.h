@@ -73,7 +73,6 @@ class AudioCycle {
   // A known host's unconnected pins shrink the counts; message 76 and updateDisplay go to the
   // idle side.
   void configureOutputs();
-  void readHostTime();
   // The host's transport as the instruments' LFO sync asks for it at note-ons: samples of a 4/4
   // bar at `rate` and the song position in samples; false without a time record with tempo and
   // position, or when stopped.
@@ -100,6 +99,8 @@ class AudioCycle {
   double lastTempo() const { return lastTempo_; }
 
  private:
+  // The host's transport and tempo, before a render.
+  void readHostTime();
   bool connected(int32_t output);
   void refreshPins();
 

@@ -56,7 +56,7 @@ void PluginBase::controllerIntake(uint8_t status, uint8_t data1, uint8_t data2) 
   const int32_t channel = setup_.instrumentCount > 1 ? status & 0x0F : 0;
   if (controllerAssignment_.isActive())
     controllerAssignment_.learnController(channel, data1, data2);
-  applyControllerAssignment(channel, data1, data2);  // ControllerIntake.cpp
+  hostParameters_.applyController(controllerSwitchEntry_, channel, data1, data2);
 }
 
 void PluginBase::systemMessage(uint8_t status, uint8_t /*data1*/, uint8_t /*data2*/) {

@@ -14,9 +14,6 @@
 
 using platform::Clock;
 
-static_assert(MuteSolo::kMaxInstruments >= PluginBase::kMaxInstrumentCount,
-              "the mute and solo bookkeeping holds every instrument");
-
 namespace {
 constexpr size_t kMaxPathLength = 319;
 

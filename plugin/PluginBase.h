@@ -88,7 +88,7 @@ class PluginBase : public AudioEffectX,
                    private ModuleFiles::Owner {
  public:
   static constexpr int32_t kMaxHostParamTableSize = HostParameterStore::kMaxSize;
-  static constexpr int32_t kMaxInstrumentCount = 32;  // exclusive
+  static constexpr int32_t kMaxInstrumentCount = MuteSolo::kMaxInstruments;  // exclusive
   static constexpr int32_t kParamStreamCount = 32;
   static constexpr int32_t kParamStreamLength = kStreamEntries;  // per control step of a chunk
   static constexpr int32_t kBusLength = kBusSamples;
@@ -248,18 +248,18 @@ class PluginBase : public AudioEffectX,
   // other there (a write notifies the editor and sets the edit flag), not through these
   // forwards; only the reactions (parameterChanged) come back to the object.
   using ResolvedParameter = HostParameterStore::Resolved;
-  virtual ResolvedParameter resolveHostParameter(int32_t entry) const {
+  ResolvedParameter resolveHostParameter(int32_t entry) const {
     return hostParameters_.resolve(entry);
   }
-  virtual void setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument,
-                                  int32_t parameter, float value) {
+  void setModuleParameter(int32_t entry, ModuleBase* module, int32_t instrument, int32_t parameter,
+                          float value) {
     hostParameters_.setModuleParameter(entry, module, instrument, parameter, value);
   }
-  virtual void moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument) {
+  void moduleParameterChanged(ModuleBase* module, int32_t parameter, int32_t instrument) {
     hostParameters_.moduleParameterChanged(module, parameter, instrument);
   }
-  virtual void hostParameterChanged(int32_t entry) { hostParameters_.hostParameterChanged(entry); }
-  virtual void setSynthEdited(bool edited) { hostParameters_.setSynthEdited(edited); }
+  void hostParameterChanged(int32_t entry) { hostParameters_.hostParameterChanged(entry); }
+  void setSynthEdited(bool edited) { hostParameters_.setSynthEdited(edited); }
   // Varies the listed entries of the instrument by the global "Generation Range".
   virtual void randomizeParameters(int32_t instrument, const int32_t* entries, int32_t count);
   // The editor announces itself (null when it goes). Any thread may read it.
@@ -415,7 +415,6 @@ class PluginBase : public AudioEffectX,
   void clearOutputs(float** outputs, VstInt32 frames) { cycle_.clearOutputs(outputs, frames); }
   void renderCycle(float** outputs, VstInt32 frames) { cycle_.renderCycle(outputs, frames); }
   void configureOutputs() { cycle_.configureOutputs(); }
-  void readHostTime() { cycle_.readHostTime(); }
 
   // The instrument is handed the pool and the voice slots (all set by then).
   void setInstrument(int32_t index, InstrumentEngine* engine);
@@ -490,14 +489,6 @@ class PluginBase : public AudioEffectX,
   int32_t entryOf(int32_t index) const;  // entry part of a host index; -1 for a negative one
   // MuteSolo's bookkeeping, then the editor's refresh.
   void muteSoloChanged(int32_t instrument, bool soloChanged);
-  // Audio thread: a controller message moves the host parameter assigned to it.
-  void applyControllerAssignment(int32_t channel, uint8_t controller, uint8_t value) {
-    hostParameters_.applyController(controllerSwitchEntry_, channel, controller, value);
-  }
-  // Idle side of a controller that reached a settings entry.
-  void applyDeferredController(int32_t instrument, int32_t entry) {
-    hostParameters_.applyDeferred(instrument, entry);
-  }
 
   // What the host parameters need of the object around them.
   bool parametersOpen() const override { return opened_.load(); }

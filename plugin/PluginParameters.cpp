@@ -276,7 +276,7 @@ bool PluginBase::command(int32_t code, int32_t instrument, int32_t value, void* 
     case kNoEffectCommandB:
       return true;
     case kApplyControllerCommand:
-      applyDeferredController(i, value);
+      hostParameters_.applyDeferred(i, value);
       return true;
     default:
       return false;

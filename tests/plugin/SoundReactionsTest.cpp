@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kFilterTypeEntry = 10;
 constexpr int32_t kLfo1FrequencyEntry = 31;
-constexpr int32_t kLfo2MonoEntry = 34;
+constexpr int32_t kLfo1MonoEntry = 34;
 constexpr int32_t kLfo1SyncEntry = 37;
 constexpr int32_t kVoicesEntry = 52;
 
@@ -129,7 +129,7 @@ TEST_F(SoundReactions, AMonoLfosSharedPhaseFollowsTheSongPosition) {
     time.samplePos = 5 * 88200 + kWithinBar;
     local.render(kBlock);  // the host tempo reaches the modules
     local.plugin().setParameter(kLfo1SyncEntry, listPosition(1, -13, 26));  // " 1/1 "
-    local.plugin().setParameter(kLfo2MonoEntry, 1.0f);
+    local.plugin().setParameter(kLfo1MonoEntry, 1.0f);
     OrbexInstrument& instrument = local.object()->orbexInstrument();
     ASSERT_EQ(instrument.sharedLfoPhase(0), 0.0);  // the switch restarts the phase
 
@@ -148,7 +148,7 @@ TEST_F(SoundReactions, AMonoLfosSharedPhaseRunsAtVoiceZerosRate) {
   constexpr int32_t kBlock = 512;
   OrbexInstrument& instrument = plugin->orbexInstrument();
   const Lfo& lfo = plugin->orbexVoice(0).lfo(0);
-  rig.plugin().setParameter(kLfo2MonoEntry, 1.0f);
+  rig.plugin().setParameter(kLfo1MonoEntry, 1.0f);
   for (const float frequency : {0.2f, 0.7f}) {
     rig.plugin().setParameter(kLfo1FrequencyEntry, frequency);
     const double perSample = lfo.phaseIncrement(0) * 0.125;
@@ -158,7 +158,7 @@ TEST_F(SoundReactions, AMonoLfosSharedPhaseRunsAtVoiceZerosRate) {
     rig.render(kBlock);
     EXPECT_NEAR(instrument.sharedLfoPhase(0) - before, kBlock * perSample, 1e-9) << frequency;
   }
-  rig.plugin().setParameter(kLfo2MonoEntry, 0.0f);
+  rig.plugin().setParameter(kLfo1MonoEntry, 0.0f);
   rig.render(kBlock);
   EXPECT_EQ(instrument.sharedLfoPhase(0), 0.0);
 }

@@ -6,13 +6,11 @@
 #include "vst/AudioEffect.h"
 
 namespace testsupport {
-namespace {
-// The in-process twin of the library's entry function.
+
 AEffect* inProcessEntry(audioMasterCallback host) {
   if (AudioEffect::hostVersion(host) == 0) return nullptr;
   return (new OrbexPlugin(host))->getAeffect();
 }
-}  // namespace
 
 PluginRig::PluginRig(RigOptions options) : options_(std::move(options)) {}
 

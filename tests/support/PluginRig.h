@@ -26,6 +26,9 @@ class OrbexPlugin;
 
 namespace testsupport {
 
+// The in-process twin of the library's entry function: an OrbexPlugin made in this process.
+AEffect* inProcessEntry(audioMasterCallback host);
+
 struct RigOptions {
   std::string libraryPath;  // empty: construct OrbexPlugin in this process
   float sampleRate = 44100.0f;
