@@ -14,6 +14,7 @@
 
 #include "EngineHarness.h"
 #include "engine/lanes/LaneWidth.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -146,19 +147,10 @@ TEST_P(LaneRendering, RenderWhatEachVoiceRendersAlone) {
     const std::vector<float> reference = play(lanes::kScalarLanes, c);
     const std::vector<float> laned = play(width, c);
     ASSERT_EQ(laned.size(), reference.size());
-    float peak = 0.0f, difference = 0.0f;
-    size_t worst = 0;
-    for (size_t i = 0; i < reference.size(); ++i) {
-      peak = std::max(peak, std::fabs(reference[i]));
-      const float d = std::fabs(laned[i] - reference[i]);
-      if (!(d <= difference)) {
-        difference = d;
-        worst = i;
-      }
-    }
-    EXPECT_GT(peak, 0.01f) << c.name << ": the reference must sound";
-    EXPECT_LE(difference, kLimit) << c.name << ": sample " << worst << " differs by "
-                                  << 20.0 * std::log10(std::max(difference, 1e-30f)) << " dB";
+    const testsupport::SampleDifference d = testsupport::largestDifference(reference, laned);
+    EXPECT_GT(testsupport::peak(reference), 0.01f) << c.name << ": the reference must sound";
+    EXPECT_LE(d.largest, kLimit) << c.name << ": sample " << d.at << " differs by "
+                                 << 20.0 * std::log10(std::max(d.largest, 1e-30f)) << " dB";
   }
 }
 

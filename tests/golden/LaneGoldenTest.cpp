@@ -4,32 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "GoldenFacts.h"
 #include "engine/lanes/LaneWidth.h"
+#include "support/Measure.h"
 
 namespace {
 
 constexpr float kLimit = 1.0e-6f;  // -120 dB of full scale
-
-// The largest difference between two renderings, and the reference's peak.
-struct Comparison {
-  float difference = 0.0f;
-  float peak = 0.0f;
-};
-
-Comparison compare(const std::vector<float>& reference, const std::vector<float>& laned) {
-  Comparison c;
-  if (reference.size() != laned.size()) return {1.0f, 0.0f};
-  for (size_t i = 0; i < reference.size(); ++i) {
-    c.peak = std::max(c.peak, std::fabs(reference[i]));
-    c.difference = std::max(c.difference, std::fabs(laned[i] - reference[i]));
-  }
-  return c;
-}
 
 class LaneGolden : public ::testing::TestWithParam<int32_t> {
  protected:
@@ -51,9 +34,9 @@ TEST_P(LaneGolden, EveryFactoryProgramSoundsAsThroughEachVoice) {
     ASSERT_TRUE(error.empty()) << program.key << ": " << error;
     for (const auto& channel : {std::make_pair(&reference.left, &laned.left),
                                 std::make_pair(&reference.right, &laned.right)}) {
-      const Comparison c = compare(*channel.first, *channel.second);
-      EXPECT_GT(c.peak, 0.0f) << program.key << " must sound";
-      EXPECT_LE(c.difference, kLimit) << program.key;
+      EXPECT_GT(testsupport::peak(*channel.first), 0.0f) << program.key << " must sound";
+      EXPECT_LE(testsupport::largestDifference(*channel.first, *channel.second).largest, kLimit)
+          << program.key;
     }
   }
 }
@@ -63,9 +46,8 @@ TEST_P(LaneGolden, TheDemoSongSoundsAsThroughEachVoice) {
   const std::vector<float> reference = golden::demoAudio(lanes::kScalarLanes, error);
   const std::vector<float> laned = golden::demoAudio(GetParam(), error);
   ASSERT_TRUE(error.empty()) << error;
-  const Comparison c = compare(reference, laned);
-  EXPECT_GT(c.peak, 0.01f);
-  EXPECT_LE(c.difference, kLimit);
+  EXPECT_GT(testsupport::peak(reference), 0.01f);
+  EXPECT_LE(testsupport::largestDifference(reference, laned).largest, kLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LaneGolden,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace testsupport {
 
@@ -10,6 +11,17 @@ float peak(const std::vector<float>& samples) {
   float largest = 0.0f;
   for (float s : samples) largest = std::fmax(largest, std::fabs(s));
   return largest;
+}
+
+SampleDifference largestDifference(const std::vector<float>& reference,
+                                   const std::vector<float>& other) {
+  SampleDifference difference;
+  if (reference.size() != other.size()) return {std::numeric_limits<float>::infinity(), 0};
+  for (size_t i = 0; i < reference.size(); ++i) {
+    const float d = std::fabs(other[i] - reference[i]);
+    if (!(d <= difference.largest)) difference = {d, i};
+  }
+  return difference;
 }
 
 float rms(const std::vector<float>& samples) {

@@ -7,6 +7,14 @@
 namespace testsupport {
 
 float peak(const std::vector<float>& samples);  // largest magnitude
+// The largest |other - reference| of one sample and where it is, for holding one rendering to
+// another. A NaN counts as the largest; renderings of different lengths differ by infinity.
+struct SampleDifference {
+  float largest = 0.0f;
+  size_t at = 0;
+};
+SampleDifference largestDifference(const std::vector<float>& reference,
+                                   const std::vector<float>& other);
 float rms(const std::vector<float>& samples);
 bool allFinite(const std::vector<float>& samples);
 // Largest magnitude below which a sample counts as silence: the anti-denormal pattern is 1e-7.
