@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/ImageSurface.h"
 #include "gui/SkinImage.h"
 
 void Canvas::frameRect(const CRect& rect, const CColor& colour) {
@@ -45,4 +46,11 @@ void Canvas::drawImage(const SkinImage& image, int32_t resolution, const CRect& 
   drawImagePart(
       ImagePart{bytes, part.width() * resolution, part.height() * resolution, image.stride, target},
       transparent);
+}
+
+// A scratch surface of the backend's own; 0 where the backend cannot draw (GDI+ not started).
+int32_t measureTextWidth(const std::string& text, int32_t fontId) {
+  const std::unique_ptr<ImageSurface> scratch = ImageSurface::create(1, 1);
+  const std::unique_ptr<Canvas> canvas = scratch->openCanvas(1.0);
+  return canvas ? canvas->textWidth(text, fontId) : 0;
 }

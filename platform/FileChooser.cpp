@@ -8,10 +8,6 @@
 namespace platform {
 namespace {
 
-bool isPlainExtension(const std::string& extension) {
-  return !extension.empty() && extension.find_first_of("*?./\\") == std::string::npos;
-}
-
 std::atomic<FileChooser*> installed{nullptr};
 
 class SystemFileChooser : public FileChooser {
@@ -34,6 +30,10 @@ bool FileChooser::show(const Request& request, std::string& path) {
     chosen += "." + request.defaultExtension;
   path = chosen;
   return true;
+}
+
+bool FileChooser::isPlainExtension(const std::string& extension) {
+  return !extension.empty() && extension.find_first_of("*?./\\") == std::string::npos;
 }
 
 FileChooser& FileChooser::system() {

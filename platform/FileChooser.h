@@ -44,6 +44,8 @@ class FileChooser {
   // request.defaultExtension (when that is a plain extension, not a wildcard).
   static bool show(const Request& request, std::string& path);
   static FileChooser& system();
+  // Whether `extension` can be given to a name: not empty, no dot, wildcard or separator.
+  static bool isPlainExtension(const std::string& extension);
 
   class ScopedOverride {
    public:

@@ -156,13 +156,3 @@ int32_t CairoCanvas::textWidth(const std::string& rawText, int32_t fontId) {
   cairo_restore(context_);
   return static_cast<int32_t>(std::ceil(extents.x_advance / scale_));
 }
-
-// A scratch context of its own.
-int32_t measureTextWidth(const std::string& text, int32_t fontId) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* context = cairo_create(surface);
-  int32_t width = CairoCanvas(context, 1.0).textWidth(text, fontId);
-  cairo_destroy(context);
-  cairo_surface_destroy(surface);
-  return width;
-}

@@ -5,7 +5,6 @@
 
 #include "gui/DisplayText.h"
 #include "gui/FontIds.h"
-#include "gui/win32/GdiplusSession.h"
 
 namespace {
 
@@ -192,13 +191,4 @@ int32_t GdiplusCanvas::textWidth(const std::string& rawText, int32_t fontId) {
   Gdiplus::Font* chosen = font(fontId);
   if (rawText.empty() || !chosen) return 0;
   return static_cast<int32_t>(std::ceil(deviceWidth(toWide(rawText), fontId) / scale_));
-}
-
-// A scratch bitmap of its own, in a session of its own.
-int32_t measureTextWidth(const std::string& text, int32_t fontId) {
-  GdiplusSession session;
-  if (!session.isRunning()) return 0;
-  Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppPARGB);
-  Gdiplus::Graphics graphics(&scratch);
-  return GdiplusCanvas(graphics, 1.0).textWidth(text, fontId);
 }

@@ -53,7 +53,7 @@ std::string folderArgument(const std::string& folder) {
 std::vector<std::string> zenityArguments(const std::string& program,
                                          const FileChooser::Request& request) {
   std::vector<std::string> arguments{program, "--file-selection", "--title=" + request.title};
-  if (request.mode == FileChooser::FileChooser::Mode::Save) arguments.push_back("--save");
+  if (request.mode == FileChooser::Mode::Save) arguments.push_back("--save");
   if (!request.initialFolder.empty())
     arguments.push_back("--filename=" + folderArgument(request.initialFolder));
   for (const FileChooser::Filter& filter : request.filters)
@@ -69,8 +69,8 @@ std::vector<std::string> kdialogArguments(const std::string& program,
     arguments.push_back("--attach");
     arguments.push_back(std::to_string(request.ownerWindow));
   }
-  arguments.push_back(request.mode == FileChooser::FileChooser::Mode::Save ? "--getsavefilename"
-                                                                           : "--getopenfilename");
+  arguments.push_back(request.mode == FileChooser::Mode::Save ? "--getsavefilename"
+                                                              : "--getopenfilename");
   arguments.push_back(request.initialFolder.empty() ? "." : folderArgument(request.initialFolder));
   std::vector<std::string> filters;
   for (const FileChooser::Filter& filter : request.filters)

@@ -12,7 +12,7 @@ std::string withoutZeros(std::string text) {
 
 // The system dialog wants the extension without its dot, and nothing it cannot give a name.
 std::string plainExtension(const std::string& extension) {
-  return extension.find_first_of("*?./\\") == std::string::npos ? extension : std::string();
+  return FileChooser::isPlainExtension(extension) ? extension : std::string();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/ScratchFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/win32/RegistryHives.h"
 
@@ -135,7 +136,7 @@ TEST(RegistrySettingsKey, TheDefaultStoreUsesTheKeyTheEnvironmentNames) {
   ScratchKey machine("environment");
   platform::RegistryHives::ScopedOverride use({machine.handle(), HKEY_CURRENT_USER});
   const std::string key = "software\\orbex-test-key";
-  _putenv_s("ORBEX_REGISTRY_KEY", key.c_str());
+  testing_support::ScopedEnvironment named("ORBEX_REGISTRY_KEY", key);
   platform::SettingsStore store;
   EXPECT_EQ(store.folder(), key);
   EXPECT_TRUE(store.writeNumber("OrbexSysGlo", 42));
@@ -143,7 +144,7 @@ TEST(RegistrySettingsKey, TheDefaultStoreUsesTheKeyTheEnvironmentNames) {
   EXPECT_EQ(RegOpenKeyExA(machine.handle(), key.c_str(), 0, KEY_READ, &written), ERROR_SUCCESS);
   if (written) RegCloseKey(written);
 
-  _putenv_s("ORBEX_REGISTRY_KEY", "");
+  testing_support::ScopedEnvironment unnamed("ORBEX_REGISTRY_KEY", std::nullopt);
   EXPECT_EQ(platform::SettingsStore().folder(), kSubkey);
 }
 

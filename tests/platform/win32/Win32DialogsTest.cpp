@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/MessageDialog.h"
+#include "platform/ScratchFolder.h"
 #include "platform/win32/FileDialogRequest.h"
 #include "platform/win32/InteractiveSession.h"
 
@@ -70,10 +71,10 @@ TEST(FileDialogRequest, ZerosInTextsAndFiltersWithoutPatternsCannotCutTheList) {
   EXPECT_EQ(none.dialog().lpstrFilter, nullptr);
 }
 
+// The runs' own setting comes back afterwards: the suite's other cases run with it.
 class NoDialogs : public ::testing::Test {
  protected:
-  NoDialogs() { _putenv_s("ORBEX_NO_DIALOGS", "1"); }
-  ~NoDialogs() override { _putenv_s("ORBEX_NO_DIALOGS", ""); }
+  testing_support::ScopedEnvironment noDialogs_{"ORBEX_NO_DIALOGS", "1"};
 };
 
 TEST_F(NoDialogs, AMessageGoesToStandardErrorAndAQuestionIsAnsweredNo) {

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/LibraryPath.h"
+#include "platform/ScratchFolder.h"
 #include "platform/TempFolder.h"
 #include "platform/win32/NativePath.h"
 
@@ -18,59 +19,34 @@ namespace {
 
 using platform::FileSystem;
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class ScratchFolder {
+// The shared scratch folder, with the files and the listing these cases look at.
+class ScratchFolder : public testing_support::ScratchFolder {
  public:
-  ScratchFolder() {
-    static int count = 0;
-    path = platform::TempFolder::path() + "\\orbex-test-" + std::to_string(GetCurrentProcessId()) +
-           "-" + std::to_string(count++);
-    EXPECT_TRUE(FileSystem::createDirectories(path));
-  }
-  ~ScratchFolder() { remove(path); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
   std::string file(const std::string& name, const std::string& content = "x") const {
-    std::string full = path + "\\" + name;
+    std::string full = *this / name;
     std::ofstream(full, std::ios::binary) << content;
     return full;
   }
   std::vector<std::string> names() const {
     std::vector<std::string> listed;
-    FileSystem::listFolder(path, [&](const std::string& name, FileSystem::EntryKind) {
+    FileSystem::listFolder(path(), [&](const std::string& name, FileSystem::EntryKind) {
       listed.push_back(name);
       return true;
     });
     return listed;
-  }
-
-  std::string path;
-
- private:
-  static void remove(const std::string& folder) {
-    FileSystem::listFolder(folder, [&](const std::string& name, FileSystem::EntryKind kind) {
-      std::string full = folder + "\\" + name;
-      if (kind == FileSystem::EntryKind::Directory)
-        remove(full);
-      else
-        DeleteFileA(full.c_str());
-      return true;
-    });
-    RemoveDirectoryA(folder.c_str());
   }
 };
 
 TEST(Win32Files, NamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
   ScratchFolder folder;
   folder.file("Bass.FXP");
-  ASSERT_TRUE(FileSystem::createDirectory(folder.path + "\\Lead"));
+  ASSERT_TRUE(FileSystem::createDirectory(folder.path() + "\\Lead"));
 
-  EXPECT_EQ(FileSystem::kindOf(folder.path + "\\bass.fxp"), FileSystem::EntryKind::File);
-  EXPECT_EQ(FileSystem::kindOf(folder.path + "/BASS.fxp"), FileSystem::EntryKind::File);
-  EXPECT_EQ(FileSystem::kindOf(folder.path + "\\LEAD"), FileSystem::EntryKind::Directory);
-  EXPECT_EQ(FileSystem::kindOf(folder.path + "\\Pad"), FileSystem::EntryKind::Missing);
-  EXPECT_EQ(FileSystem::kindOf(folder.path + "\\Pad\\x.fxp"), FileSystem::EntryKind::Missing);
+  EXPECT_EQ(FileSystem::kindOf(folder.path() + "\\bass.fxp"), FileSystem::EntryKind::File);
+  EXPECT_EQ(FileSystem::kindOf(folder.path() + "/BASS.fxp"), FileSystem::EntryKind::File);
+  EXPECT_EQ(FileSystem::kindOf(folder.path() + "\\LEAD"), FileSystem::EntryKind::Directory);
+  EXPECT_EQ(FileSystem::kindOf(folder.path() + "\\Pad"), FileSystem::EntryKind::Missing);
+  EXPECT_EQ(FileSystem::kindOf(folder.path() + "\\Pad\\x.fxp"), FileSystem::EntryKind::Missing);
 
   std::vector<std::string> listed = folder.names();  // "." and ".." left out
   ASSERT_EQ(listed.size(), 2u);
@@ -78,16 +54,16 @@ TEST(Win32Files, NamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
   EXPECT_NE(std::find(listed.begin(), listed.end(), "Lead"), listed.end());
 
   std::string bytes;
-  EXPECT_EQ(platform::AtomicFile::read(folder.path + "\\BASS.FxP", 100, bytes),
+  EXPECT_EQ(platform::AtomicFile::read(folder.path() + "\\BASS.FxP", 100, bytes),
             platform::AtomicFile::ReadResult::Read);
 }
 
 TEST(Win32Files, FoldersAreMadeWithEitherSeparatorAndListedWhenEmpty) {
   ScratchFolder folder;
-  std::string nested = folder.path + "/a\\b/c";
+  std::string nested = folder.path() + "/a\\b/c";
   ASSERT_TRUE(FileSystem::createDirectories(nested));
   EXPECT_TRUE(FileSystem::createDirectories(nested));  // already there
-  EXPECT_EQ(FileSystem::kindOf(folder.path + "\\a\\b\\c"), FileSystem::EntryKind::Directory);
+  EXPECT_EQ(FileSystem::kindOf(folder.path() + "\\a\\b\\c"), FileSystem::EntryKind::Directory);
   EXPECT_FALSE(FileSystem::createDirectory(nested));  // exists
   int entries = 0;
   EXPECT_TRUE(FileSystem::listFolder(nested, [&](const std::string&, FileSystem::EntryKind) {
@@ -95,16 +71,16 @@ TEST(Win32Files, FoldersAreMadeWithEitherSeparatorAndListedWhenEmpty) {
     return true;
   }));
   EXPECT_EQ(entries, 0);
-  EXPECT_FALSE(FileSystem::listFolder(folder.path + "\\none", [](auto&, auto) { return true; }));
+  EXPECT_FALSE(FileSystem::listFolder(folder.path() + "\\none", [](auto&, auto) { return true; }));
 
   // A file in the way of a level fails the whole path.
   folder.file("plain");
-  EXPECT_FALSE(FileSystem::createDirectories(folder.path + "\\plain\\sub"));
+  EXPECT_FALSE(FileSystem::createDirectories(folder.path() + "\\plain\\sub"));
 }
 
 TEST(Win32Files, ReplacingAFileRemovesOnlyTheTemporariesOfWritersThatAreGone) {
   ScratchFolder folder;
-  std::string target = folder.path + "\\registry";
+  std::string target = folder.path() + "\\registry";
   // No process has an id this large; this process's own temporary is being written.
   std::string gone = folder.file("registry.tmp-4000000000-abcdef");
   std::string mine =
@@ -120,7 +96,7 @@ TEST(Win32Files, ReplacingAFileRemovesOnlyTheTemporariesOfWritersThatAreGone) {
             platform::AtomicFile::ReadResult::TooLarge);
   EXPECT_EQ(platform::AtomicFile::read(target + "x", 100, bytes),
             platform::AtomicFile::ReadResult::Missing);
-  EXPECT_EQ(platform::AtomicFile::read(folder.path, 100, bytes),
+  EXPECT_EQ(platform::AtomicFile::read(folder.path(), 100, bytes),
             platform::AtomicFile::ReadResult::Failed);
 
   EXPECT_EQ(platform::AtomicFile::removeStaleTemporaries(target), 1);
